@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/term/pc_key.h"
+
+// The key record handed to keyboard filters. A filter may change the key and
+// its availability and may rewrite the BIOS queue (with interrupts disabled);
+// the key it leaves in the record is the one delivered, and a delivered key
+// that came from the queue is then removed from its front.
+struct KeyRecord {
+  int16_t avail = 0;  // nonzero: a key is there
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  int16_t remove = 1;  // the key is to be taken out of the queue
+};
+using KeyFilterFn = void (*)(KeyRecord* key, int v1, int v2);
+
+// The kit's filter hook, called for every key it is about to deliver.
+extern KeyFilterFn Key_Filter;
+
+// Looks at the keyboard without waiting; 1 when a key is there after the filter.
+int KB_Poll(KeyFilterFn filter, int v1, int v2, PcKey* key, int remove);
+// Waits for the next key through the filter.
+PcKey KB_Wait(KeyFilterFn filter, int v1, int v2);
+// Drops all waiting keys; returns how many.
+int KB_Flush();
+// 0 = front, 1 = end. Returns 0, or 1 when the queue is full.
+int KB_Stuff(int where, uint8_t ch, uint8_t scan);
+// BIOS teletype beep.
+void KB_Beep();

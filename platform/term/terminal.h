@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+// What the programs need of a terminal. The real one talks to the tty; the
+// headless one replays a key script on a virtual clock for tests.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Takes the screen (alternate screen, raw keys); false when it cannot.
+  virtual bool start() = 0;
+  // Gives the terminal back exactly as it was found. Safe to call twice.
+  virtual void stop() = 0;
+  // Waits at most timeout_ms for input. program_idle: the program has nothing
+  // queued and is waiting for a key. Returns bytes read, 0 on timeout, -1 when
+  // the terminal is gone (hang-up, end of input).
+  virtual int read_input(uint8_t* buf, size_t cap, int timeout_ms, bool program_idle) = 0;
+  virtual void write_output(std::string_view bytes) = 0;
+  virtual void bell() = 0;
+  virtual int rows() = 0;
+  virtual int cols() = 0;
+  virtual bool has_colour() = 0;
+  // Monotonic milliseconds and calendar seconds.
+  virtual int64_t now_ms() = 0;
+  virtual time_t calendar_time() = 0;
+  // True once after the size changed (SIGWINCH).
+  virtual bool take_resized() = 0;
+};
