@@ -1,0 +1,45 @@
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "pdefine/console.h"
+#include "pdefine/dialogue.h"
+#include "pdefine/file_access.h"
+#include "pdefine/terminal_keys.h"
+#include "pdefine/tty_mode.h"
+
+namespace {
+
+std::string ProgramDirectory() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return ".";
+  std::string path(exe, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+int main() {
+  std::string message;
+  if (!Pd_FilesInit(ProgramDirectory(), &message)) {
+    if (message.empty() || message.back() != '\n') message += '\n';
+    std::fputs(message.c_str(), stderr);
+    return 1;
+  }
+
+  Pd_InstallSignals();
+  bool terminal = Pd_TtyRawBegin(STDIN_FILENO);
+  Pd_FdKeys keys(STDIN_FILENO, terminal);
+  Pd_StdOutput out;
+  Pd_Console console{&keys, &out, isatty(STDOUT_FILENO) == 1};
+
+  int status = Pd_Run(console, Pd_OpenFile);
+  Pd_TtyRawEnd();
+  if (console.input_ended) std::fputs("pdefine: input ended before the dialogue did\n", stderr);
+  return status;
+}
