@@ -1,0 +1,16 @@
+#pragma once
+// Containers (.CLF): records, ciphers, writer, walker, check and opening.
+#include "container/cipher.h"
+#include "container/container_check.h"
+#include "container/container_header.h"
+#include "container/container_hooks.h"
+#include "container/container_walk.h"
+#include "container/container_writer.h"
+#include "container/entry_name.h"
+#include "container/key_schedule.h"
+#include "container/legacy_transform.h"
+#include "container/open_container.h"
+#include "container/password_scramble.h"
+#include "container/records.h"
+#include "container/secret_buffer.h"
+#include "container/state_table.h"

@@ -1,0 +1,156 @@
+#include "container/container_writer.h"
+
+#include <sodium.h>
+#include <strings.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "container/key_schedule.h"
+#include "container/password_scramble.h"
+#include "container/records.h"
+#include "container/secret_buffer.h"
+#include "container/trailer.h"
+#include "frame/settings.h"
+
+uint8_t CFS_New_Profile = kProfileDefault;
+
+namespace {
+
+struct Writer {
+  FILE* stream = nullptr;
+  CFS_Cipher* cipher = nullptr;
+  bool broken = false;
+  int64_t pos = 0;
+  crypto_generichash_state* mac = nullptr;
+  std::vector<std::string> names;
+};
+
+Writer writer;
+
+void Reset() {
+  Secret_Free(writer.mac);
+  for (std::string& n : writer.names) Secret_Wipe(n.data(), n.size());
+  writer = Writer{};
+}
+
+}  // namespace
+
+CFS_Format CFS_New_Format() {
+  const char* v = getenv("CLF_FORMAT");
+  if (v && strcasecmp(v, "legacy") == 0) return CFS_FORMAT_LEGACY;
+  return CFS_FORMAT_SECURE;
+}
+
+bool CFS_Begin_Container(FILE* stream, const char* password) {
+  return CFS_Begin_Container_With(stream, password, CFS_New_Format(), CFS_New_Profile, nullptr);
+}
+
+bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format format,
+                              uint8_t profile, const uint8_t* salt) {
+  Reset();
+  CFS_Forget_Container();
+  if (!stream || !password || !Pass_Block_Buffer) return false;
+  size_t len = strnlen(password, kPassMaxLen + 1);
+  if (len < 1 || len > kPassMaxLen) return false;
+  if (sodium_init() < 0) return false;
+  auto* block = reinterpret_cast<uint8_t*>(Pass_Block_Buffer);
+  std::memset(block, 0, kPassSize);
+  CFS_Cipher* cipher = nullptr;
+  if (format == CFS_FORMAT_LEGACY) {
+    CFS_Scramble_Pass(password, block);
+    cipher = CFS_New_Legacy_Cipher();
+  } else {
+    const CFS_Kdf_Profile* p = CFS_Kdf_Find(profile);
+    if (!p) return false;
+    if (salt)
+      std::memcpy(block, salt, kSaltSize);
+    else
+      randombytes_buf(block, kSaltSize);
+    CFS_Secure_Keys* keys = CFS_Derive_Keys(password, block, *p);
+    if (!keys) return false;
+    std::memcpy(block + kSaltSize, keys->verifier, kVerifierSize);
+    block[32] = static_cast<uint8_t>(kSecureMark + profile);
+    cipher = CFS_New_Secure_Cipher(keys);
+    if (cipher) {
+      writer.mac =
+          static_cast<crypto_generichash_state*>(Secret_Alloc(sizeof(crypto_generichash_state)));
+      if (!writer.mac ||
+          crypto_generichash_init(writer.mac, cipher->Mac_Key(), kKeySize, kMacSize) != 0) {
+        delete cipher;
+        Reset();
+        return false;
+      }
+    }
+  }
+  if (!cipher) {
+    Reset();
+    return false;
+  }
+  CFS_Set_Active_Cipher(cipher);
+  off_t start = ftello(stream);
+  writer.stream = stream;
+  writer.cipher = cipher;
+  writer.pos = start < 0 ? 0 : start;
+  writer.broken = start != 0;  // the header is the start of the file
+  return CFS_Writer_Emit(stream, block, kPassBlockBytes) && !writer.broken;
+}
+
+bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n) {
+  size_t written = n ? fwrite(data, 1, n, stream) : 0;
+  bool ok = written == n && !ferror(stream);
+  if (stream != writer.stream) return ok;
+  if (writer.mac) crypto_generichash_update(writer.mac, static_cast<const uint8_t*>(data), written);
+  writer.pos += static_cast<int64_t>(written);
+  // Positions in a container are signed 32-bit.
+  if (!ok || writer.pos > INT32_MAX) writer.broken = true;
+  return ok && !writer.broken;
+}
+
+bool CFS_Writer_Position(FILE* stream, int64_t* pos) {
+  off_t p = ftello(stream);
+  if (stream == writer.stream) {
+    // A byte written past the writer would be missing from the MAC.
+    if (p != writer.pos) writer.broken = true;
+    *pos = writer.pos;
+    return !writer.broken;
+  }
+  *pos = p;
+  return p >= 0;
+}
+
+void CFS_Writer_Note_Name(FILE* stream, const char* host_name, const char* dos_name) {
+  if (stream != writer.stream || !writer.mac) return;
+  const char* name = CFS_Host_Name_Valid(host_name) ? host_name : dos_name;
+  writer.names.emplace_back(name);
+}
+
+bool CFS_Finish_Container(FILE* stream) {
+  if (!stream || stream != writer.stream || writer.cipher != CFS_Active_Cipher()) {
+    Reset();
+    return false;
+  }
+  bool ok = !writer.broken;
+  int64_t at = 0;
+  ok = ok && CFS_Writer_Position(stream, &at);
+  if (ok && writer.mac) {
+    std::vector<uint8_t> table;
+    CFS_Pack_Names(writer.names, &table);
+    writer.cipher->Record(table.data(), table.size(), at, kPieceNames, true);
+    ok = CFS_Writer_Emit(stream, table.data(), table.size());
+    Secret_Wipe(table.data(), table.size());
+    uint8_t mac[kMacSize];
+    crypto_generichash_final(writer.mac, mac, kMacSize);
+    ok = ok && fwrite(mac, 1, kMacSize, stream) == kMacSize;
+  }
+  ok = fflush(stream) == 0 && ok && !ferror(stream);
+  Reset();
+  return ok;
+}
+
+void CFS_Abandon_Container() {
+  Reset();
+}

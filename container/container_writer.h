@@ -1,0 +1,37 @@
+#pragma once
+// Writing a new container in one sequential pass. Every byte goes through
+// CFS_Writer_Emit, which keeps the secure format's running MAC, so the
+// check value is ready when the body ends. A container is never patched.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "container/cipher.h"
+
+// Profile of new secure containers (tests use kProfileFast).
+extern uint8_t CFS_New_Profile;
+
+// The format for new containers: legacy only when CLF_FORMAT=legacy.
+CFS_Format CFS_New_Format();
+
+// Writes the 33-byte password block for password (1 to 32 characters) in
+// the format CFS_New_Format gives, makes its cipher the active one and
+// starts the writer. The caller writes the kind byte and the body next.
+bool CFS_Begin_Container(FILE* stream, const char* password);
+// The same with everything fixed; salt null = fresh random salt. For
+// reference files and tests.
+bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format format,
+                              uint8_t profile, const uint8_t* salt);
+// Ends the container: for the secure format writes the encrypted table of
+// host names and the keyed BLAKE2b-256 of everything before it. False when
+// any write of the container failed. Flushes but does not close the stream.
+bool CFS_Finish_Container(FILE* stream);
+// Drops the writer after an abort or error.
+void CFS_Abandon_Container();
+
+// Used by the record writers: write n bytes (feeding the MAC when stream is
+// the container being written); the stream position of the next byte; and
+// the host name of the entry just written.
+bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n);
+bool CFS_Writer_Position(FILE* stream, int64_t* pos);
+void CFS_Writer_Note_Name(FILE* stream, const char* host_name, const char* dos_name);

@@ -1,0 +1,12 @@
+#pragma once
+// Memory for passwords and keys: guarded pages from libsodium, locked
+// against swapping and core dumps where the system allows, zeroed on
+// allocation and wiped on release. Plain functions; the owner frees.
+#include <cstddef>
+
+// Zeroed secret memory of n bytes, or null.
+void* Secret_Alloc(size_t n);
+// Wipes and releases; null is ignored.
+void Secret_Free(void* p);
+// Wipes n bytes in place (ordinary or secret memory).
+void Secret_Wipe(void* p, size_t n);
