@@ -32,6 +32,9 @@ void OnEnding(int sig) {
 }
 
 void Catch(int sig, void (*handler)(int)) {
+  // A signal ignored at start (nohup, background job) stays ignored.
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
