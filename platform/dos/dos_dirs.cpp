@@ -62,7 +62,7 @@ int Dos_GetCwd(int drive, std::string* dos_path) {
 
 int Dos_FullPath(const char* dos_path, std::string* full) {
   Resolved r;
-  if (int err = Resolve(dos_path, &r, kAllowPattern)) return err;
+  if (int err = Resolve(dos_path, &r, kAllowPattern | kTextOnly)) return err;
   if (full) *full = r.full_dos;
   return 0;
 }

@@ -289,6 +289,12 @@ int Resolve(const char* path, Resolved* out, int flags) {
   }
   std::string full = DosOf(drive, dos);
   if (full.size() >= kMaxPath) return Fail(kDosPathNotFound);
+  if (flags & kTextOnly) {
+    out->drive = drive;
+    out->full_dos = full;
+    out->dos = std::move(dos);
+    return 0;
+  }
 
   // Map onto host names, reusing the current directory's prefix.
   std::vector<std::string> host;

@@ -68,6 +68,7 @@ struct Resolved {
   bool leaf_is_pattern = false;
 };
 constexpr int kAllowPattern = 1;
+constexpr int kTextOnly = 2;  // canonical DOS form only, host not consulted
 // Resolves a DOS path; 0 or a DOS error number.
 int Resolve(const char* dos_path, Resolved* out, int flags = 0);
 
