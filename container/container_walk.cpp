@@ -77,9 +77,8 @@ bool CFS_Walk_Dir_Content(CFS_Walker* w, int depth) {
   uint16_t files = 0, dirs = 0;
   int64_t pos = Pos(w);
   if (!Read_Count(w, &files)) return false;
-  // Each file needs its entry, and the subdirectory count follows.
-  if (!Room(w, pos + 2, int64_t{files} * kFileEntrySize + 2))
-    return Fail(w, CFS_WALK_BAD_COUNT, pos);
+  // Each file needs at least its entry.
+  if (!Room(w, pos + 2, int64_t{files} * kFileEntrySize)) return Fail(w, CFS_WALK_BAD_COUNT, pos);
   for (uint16_t i = 0; i < files; ++i)
     if (!CFS_Walk_File(w, depth)) return false;
   pos = Pos(w);
