@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+
+#include "kit/window.h"
+#include "platform/dos/dos_find.h"
+
+// The drive table and the directory tree of each drive, built once by
+// scanning the disk and kept until DT_FreeAll.
+
+// A directory's own search record, as DOS returned it (44 bytes).
+using DT_Find = Dos_FindRec;
+
+struct DT_Node {
+  DT_Find* find;
+  DT_Node* parent;
+  DT_Node* child;  // first subdirectory
+  DT_Node* prev;
+  DT_Node* next;
+  int16_t row;  // position of the node's item in its tree window
+  int16_t col;
+};
+
+struct DT_Drive {
+  char name[4];  // "C:"
+  DT_Node* root;
+  Window window;
+  int16_t width;   // columns the tree needs
+  int16_t height;  // rows the tree needs plus 3
+};
+
+constexpr int kDT_MaxDrives = 26;
+inline DT_Drive DT_Drives[kDT_MaxDrives] = {};
+inline int16_t DT_Drive_Count = 0;
+// The drive chosen last in a drive menu (kept by the selection front end).
+inline DT_Drive* DT_Chosen_Drive = nullptr;
+// The root of the tree DT_FindAt searches.
+inline DT_Node* DT_Lookup_Root = nullptr;
+// Layout counters of a scan: running column, largest column, rows.
+inline int16_t DT_X = 0;
+inline int16_t DT_Max_X = 0;
+inline int16_t DT_Rows = 0;
+
+// What the scan notice is told: the drive, whether the scan starts (1) or has
+// ended (0), and a place where the notice keeps its window between the calls.
+struct Scan_Info {
+  char drive[4];
+  int16_t open;
+  void** slot;
+};
+inline void (*Scan_Progress)(Scan_Info* info) = nullptr;
+
+// Builds a drive's tree window (view rows, view columns); the tree window
+// code installs it. Returns true when the drive has a window afterwards.
+inline bool (*DT_Build_Window)(DT_Drive* drive, int view_rows, int view_cols) = nullptr;
+
+int DT_InitDrives();
+void DT_ScanDrive(DT_Drive* drive);
+// The subdirectories of the current directory as a sibling list under parent.
+DT_Node* DT_ScanDir(DT_Node* parent);
+void DT_SortTree(DT_Node* root);
+// Scans the drive of `path` (or `drive`) when needed and builds its tree
+// window; true when the drive now has one.
+bool DT_Prepare(const char* path);
+bool DT_Prepare(DT_Drive* drive);
+char* DT_makepath(DT_Node* node, char* out);
+DT_Node* DT_FindPath(const char* path);
+DT_Node* DT_FindAt(int row, int col);
+void DT_FreeTree(DT_Node* node);
+void DT_FreeAll();
+void DT_DropWindows();
+int DT_ChangeDir(const char* path);
+int DT_GoTo(const char* path);
+void DT_SetHome(const char* path);
+char* DT_GetCwd(char* buffer);
+
+// The drive record of a drive letter (either case), or null.
+DT_Drive* DT_DriveOf(char letter);
+// Restores a tree item's normal colour (the tree window installs it; used
+// by DT_SetHome for the old home directory).
+inline void (*DT_Unmark_Item)(DT_Drive* drive, DT_Node* node) = nullptr;

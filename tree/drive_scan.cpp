@@ -1,0 +1,120 @@
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "frame/settings.h"
+#include "platform/dos/dos_dirs.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_scan.h"
+#include "tree/dir_tree.h"
+
+namespace {
+
+void* g_notice_slot = nullptr;
+
+// One directory's subdirectories as a sibling list; the walk keeps the
+// layout counters as the tree window needs them.
+DT_Node* ScanDir(Dos_ScanDir* dir, DT_Node* parent) {
+  DT_X = static_cast<int16_t>(DT_X + 16);
+  std::vector<Dos_SubDir> subs;
+  Dos_ScanList(dir, &subs);
+  DT_Node* first = nullptr;
+  DT_Node* last = nullptr;
+  for (const Dos_SubDir& sub : subs) {
+    DT_Find rec;
+    Dos_ScanDir* child_dir = Dos_ScanEnter(dir, sub, &rec);
+    if (!child_dir) continue;  // unreadable, pseudo file system, loop, too long
+    DT_Node* node = new (std::nothrow) DT_Node{};
+    DT_Find* find = node ? new (std::nothrow) DT_Find(rec) : nullptr;
+    if (!node || !find) {
+      // Out of memory: this directory is shown without subdirectories.
+      delete node;
+      Dos_ScanClose(child_dir);
+      DT_FreeTree(first);
+      return nullptr;
+    }
+    node->find = find;
+    node->parent = parent;
+    node->child = ScanDir(child_dir, node);
+    Dos_ScanClose(child_dir);
+    if (DT_Max_X < DT_X) DT_Max_X = DT_X;
+    DT_X = static_cast<int16_t>(DT_X - 16);
+    if (DT_X < 5) DT_X = 5;
+    if (last) {
+      last->next = node;
+      node->prev = last;
+      ++DT_Rows;
+    } else {
+      first = node;
+    }
+    last = node;
+  }
+  return first;
+}
+
+}  // namespace
+
+// The current directory's subdirectories (the walk entry the protect code
+// and the tests can use on their own).
+DT_Node* DT_ScanDir(DT_Node* parent) {
+  std::string cwd;
+  if (Dos_GetCwd(-1, &cwd)) return nullptr;
+  Dos_ScanDir* dir = Dos_ScanOpen(cwd.c_str(), nullptr);
+  if (!dir) return nullptr;
+  DT_Node* first = ScanDir(dir, parent);
+  Dos_ScanClose(dir);
+  return first;
+}
+
+void DT_ScanDrive(DT_Drive* drive) {
+  if (!drive) return;
+  int letter = drive->name[0] - 'A';
+  if (Dos_GetDisk() != letter) Dos_SelectDisk(letter);
+  if (Dos_GetDisk() != letter) return;
+  if (Dos_ChDir("\\")) return;
+  if (drive->root) {
+    if (DT_Lookup_Root == drive->root) DT_Lookup_Root = nullptr;
+    DT_FreeTree(drive->root);
+    drive->root = nullptr;
+  }
+  DT_Node* root = new (std::nothrow) DT_Node{};
+  DT_Find* find = root ? new (std::nothrow) DT_Find{} : nullptr;
+  if (!root || !find) {
+    delete root;
+    return;
+  }
+  root->find = find;
+  std::memcpy(find->name, drive->name, 3);
+  Scan_Info info{};
+  std::memcpy(info.drive, drive->name, sizeof info.drive);
+  info.slot = &g_notice_slot;
+  if (Scan_Progress) {
+    info.open = 1;
+    Scan_Progress(&info);
+  }
+  DT_Max_X = 0;
+  DT_X = -11;
+  DT_Rows = 1;
+  root->child = DT_ScanDir(root);
+  if (!root->child) {
+    DT_Max_X = 11;
+    DT_Rows = 1;
+  }
+  drive->root = root;
+  drive->width = DT_Max_X;
+  drive->height = static_cast<int16_t>(DT_Rows + 3);
+  if (Scan_Progress) {
+    info.open = 0;
+    Scan_Progress(&info);
+  }
+  // Back to the directory last changed to.
+  if (Cur_Path[0]) {
+    int cur = std::toupper(static_cast<unsigned char>(Cur_Path[0])) - 'A';
+    if (cur != letter) {
+      Dos_SelectDisk(cur);
+      if (Dos_GetDisk() != cur) return;
+    }
+    Dos_ChDir(Cur_Path);
+  }
+}
