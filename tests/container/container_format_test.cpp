@@ -116,8 +116,9 @@ TEST_P(Reference, BuildsTheCheckedInBytes) {
   EXPECT_EQ(back.dirs, (std::vector<std::string>{"TOP", "TOP\\SUB~1"}));
   EXPECT_EQ(back.files["TOP\\A.TXT"], (Bytes{'h', 'e', 'l', 'l', 'o'}));
   EXPECT_EQ(back.files["TOP\\SUB~1\\B.BIN"], Pattern(130, 7));
-  if (GetParam() == CFS_FORMAT_SECURE)
+  if (GetParam() == CFS_FORMAT_SECURE) {
     EXPECT_EQ(r.host_names, (std::vector<std::string>{"Top", "a.txt", "Sub Directory", "b.bin"}));
+  }
   fclose(f);
 }
 
