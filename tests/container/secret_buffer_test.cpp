@@ -1,0 +1,21 @@
+#include "container/secret_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+TEST(Secret_Buffer, ZeroedAlignedForHashStatesAndReleasable) {
+  for (size_t n : {1u, 33u, 260u, 384u, 5000u}) {
+    auto* p = static_cast<uint8_t*>(Secret_Alloc(n));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u) << n;
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(p[i], 0) << n;
+    p[n - 1] = 0xAA;  // the last byte is usable
+    Secret_Free(p);
+  }
+  Secret_Free(nullptr);
+}
+
+}  // namespace
