@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -44,7 +45,8 @@ DT_Node* ScanDir(Dos_ScanDir* dir, DT_Node* parent) {
     if (last) {
       last->next = node;
       node->prev = last;
-      ++DT_Rows;
+      // Saturates: a window cannot show more rows than a 16-bit height holds.
+      if (DT_Rows < INT16_MAX - 3) ++DT_Rows;
     } else {
       first = node;
     }
