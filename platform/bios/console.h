@@ -8,6 +8,7 @@
 // the real terminal after it has been given back.
 
 void Con_Write(const char* text, size_t n);
+// Writes the text as it stands (no line end is added, unlike puts).
 void Con_Puts(const char* text);
 int Con_Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // BIOS teletype of one character (INT 10h function 0Eh); character 7 beeps.
@@ -21,3 +22,8 @@ void Err_Flush();
 // Everything written to the console since the last reset (tests read it).
 std::string Con_Transcript();
 void Console_Reset();
+
+// A second screen buffer (the kit's desktop under all windows) that receives
+// the same console writes, so console text survives window redraws.
+struct Cell;
+void Con_SetMirror(Cell* cells);

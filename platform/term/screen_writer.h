@@ -20,6 +20,7 @@ class ScreenWriter {
   bool colour_;
   bool valid_ = false;
   bool notice_shown_ = false;
+  int notice_rows_ = 0, notice_cols_ = 0;
   std::vector<Cell> shown_;
   CursorState shown_cursor_;
 };

@@ -1,0 +1,111 @@
+#include "platform/term/signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+volatile BreakHandler g_break = nullptr;
+struct sigaction g_old_break[3];
+bool g_break_installed = false;
+
+void (*volatile g_restore)() = nullptr;
+bool g_atexit_registered = false;
+
+sigset_t BreakSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kBreakSignals) sigaddset(&set, sig);
+  return set;
+}
+
+void OnBreak(int) {
+  int saved = errno;
+  BreakHandler h = g_break;
+  if (h) h();
+  errno = saved;
+}
+
+void OnFatal(int sig) {
+  void (*restore)() = g_restore;
+  if (restore) restore();
+  // Die of the same signal so the exit status (and a core) tell the truth.
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+void AtExitRestore() {
+  void (*restore)() = g_restore;
+  if (restore) restore();
+}
+
+}  // namespace
+
+int Sig_InstallBreak(BreakHandler handler) {
+  g_break = handler;
+  struct sigaction sa = {};
+  sa.sa_handler = OnBreak;
+  sa.sa_mask = BreakSet();  // one break at a time
+  sa.sa_flags = SA_RESTART;
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction old;
+    if (sigaction(kBreakSignals[i], &sa, &old) != 0) {
+      int err = errno;
+      for (int j = 0; j < i; ++j) sigaction(kBreakSignals[j], &g_old_break[j], nullptr);
+      g_break = nullptr;
+      return err ? err : 1;
+    }
+    // A second installation keeps what was there before the first.
+    if (!g_break_installed) g_old_break[i] = old;
+  }
+  g_break_installed = true;
+  return 0;
+}
+
+void Sig_RestoreBreak() {
+  if (!g_break_installed) return;
+  for (int i = 0; i < 3; ++i) sigaction(kBreakSignals[i], &g_old_break[i], nullptr);
+  g_break_installed = false;
+  g_break = nullptr;
+}
+
+void Sig_RaiseBreak() {
+  // Blocked meanwhile so a real signal cannot run the handler inside itself.
+  sigset_t set = BreakSet();
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &set, &old);
+  BreakHandler h = g_break;
+  if (h) h();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+int Sig_Enable(int enable) {
+  sigset_t set = BreakSet();
+  sigset_t old;
+  sigprocmask(enable ? SIG_UNBLOCK : SIG_BLOCK, &set, &old);
+  return sigismember(&old, SIGINT) ? 0 : 1;
+}
+
+void Sig_InstallEmergencyRestore(void (*restore)()) {
+  g_restore = restore;
+  struct sigaction sa = {};
+  sa.sa_handler = OnFatal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : kFatalSignals) sigaction(sig, &sa, nullptr);
+  if (!g_atexit_registered) {
+    g_atexit_registered = true;
+    atexit(AtExitRestore);
+  }
+}

@@ -1,0 +1,183 @@
+#include "platform/bios/bios.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/bios/keyboard_queue.h"
+#include "platform/bios/video.h"
+#include "platform/term/headless_terminal.h"
+#include "platform/term/signals.h"
+
+namespace {
+
+std::vector<PcKey> Queued() {
+  std::vector<PcKey> keys;
+  PcKey k;
+  while (Kbq_Get(&k)) keys.push_back(k);
+  return keys;
+}
+
+class Bios : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("NO_COLOR");
+    Bios_Reset();
+    Bios_SetComposeHook(nullptr);
+    Bios_Attach(&term_);
+    ASSERT_TRUE(Bios_Start());
+  }
+  void TearDown() override {
+    Bios_Reset();
+    Bios_SetComposeHook(nullptr);
+    Bios_Attach(nullptr);
+  }
+  HeadlessTerminal term_;
+};
+
+TEST_F(Bios, TypedKeysReachTheQueue) {
+  term_.type("ab\x1b[A\x1bx");
+  Bios_Service(100);
+  EXPECT_EQ(Queued(),
+            (std::vector<PcKey>{PcKey{'a', 0x1E}, PcKey{'b', 0x30}, pckey::kUp, pckey::kAltX}));
+}
+
+TEST_F(Bios, LoneEscArrivesAfterItsWait) {
+  term_.type("\x1b");
+  Bios_Service(1000);
+  EXPECT_EQ(Kbq_Count(), 0);
+  EXPECT_EQ(Bios_ClockMs(), 0);
+  // The next wait is cut to the Esc deadline instead of the full second.
+  Bios_Service(1000);
+  EXPECT_EQ(Queued(), (std::vector<PcKey>{pckey::kEsc}));
+  EXPECT_EQ(Bios_ClockMs(), 25);
+}
+
+TEST_F(Bios, KeysThatDoNotFitAreLostWithABeep) {
+  term_.type(std::string(17, 'k'));
+  Bios_Service(0);
+  EXPECT_EQ(Kbq_Count(), 15);
+  EXPECT_EQ(term_.bells(), 2);
+}
+
+TEST_F(Bios, TypedStepsWaitForAnEmptyQueue) {
+  Kbq_PutEnd(pckey::kEnter);
+  term_.type("z");
+  Bios_Service(40);  // the program is not idle: nothing delivered, time passes
+  EXPECT_EQ(Kbq_Count(), 1);
+  EXPECT_EQ(Bios_ClockMs(), 40);
+  Kbq_Flush();
+  Bios_Service(40);
+  EXPECT_EQ(Queued(), (std::vector<PcKey>{PcKey{'z', 0x2C}}));
+}
+
+volatile sig_atomic_t g_breaks = 0;
+void CountBreak() {
+  g_breaks = g_breaks + 1;
+}
+
+TEST_F(Bios, EndOfInputRaisesTheBreakOnce) {
+  g_breaks = 0;
+  ASSERT_EQ(Sig_InstallBreak(CountBreak), 0);
+  EXPECT_FALSE(Bios_TerminalGone());
+  Bios_Service(10);
+  EXPECT_TRUE(Bios_TerminalGone());
+  EXPECT_EQ(g_breaks, 1);
+  int64_t before = Bios_ClockMs();
+  Bios_Service(50);
+  Bios_Service(50);
+  EXPECT_EQ(g_breaks, 1);
+  // Timed waits still end: the virtual clock moves on.
+  EXPECT_EQ(Bios_ClockMs(), before + 100);
+  Sig_RestoreBreak();
+  Bios_Reset();
+  EXPECT_FALSE(Bios_TerminalGone());
+}
+
+TEST_F(Bios, ServiceBringsTheTerminalUpToDate) {
+  int composed = 0;
+  static int* counter;
+  counter = &composed;
+  Bios_SetComposeHook([] { ++*counter; });
+  Video_At(0, 0) = Cell{'Z', 0x1F};
+  term_.type_ahead("", 1000);
+  Bios_Service(0);
+  EXPECT_EQ(composed, 1);
+  std::string first = term_.output();
+  EXPECT_NE(first.find("\x1b[0;97;44mZ"), std::string::npos);
+  Bios_Service(0);
+  EXPECT_EQ(term_.output(), first) << "nothing changed, nothing sent";
+  Video_At(0, 1) = Cell{'Y', 0x1F};
+  Bios_Service(0);
+  EXPECT_EQ(term_.output().substr(first.size()), "\x1b[1;2H\x1b[0;97;44mY\x1b[1;1H");
+  EXPECT_EQ(composed, 3);
+}
+
+TEST_F(Bios, ResizeDuringAWaitIsDrawnAtOnce) {
+  Video_At(3, 3) = Cell{'R', 0x1E};
+  term_.resize(20, 80);
+  Bios_Service(100);
+  EXPECT_NE(term_.output().find("Please enlarge the terminal to 80x25"), std::string::npos);
+  size_t mark = term_.output().size();
+  term_.resize(25, 80);
+  Bios_Service(100);
+  std::string redraw = term_.output().substr(mark);
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(redraw.find("\x1b[0;93;44mR"), std::string::npos) << "whole screen drawn again";
+}
+
+TEST_F(Bios, MonochromeWhenTheTerminalHasNoColour) {
+  HeadlessTerminal mono(25, 80, false);
+  Bios_Reset();
+  Bios_Attach(&mono);
+  EXPECT_EQ(Video_IsColor(), 0);
+  ASSERT_TRUE(Bios_Start());
+  Video_At(0, 0) = Cell{'M', 0x70};
+  mono.type_ahead("", 1000);
+  Bios_Service(0);
+  EXPECT_NE(mono.output().find("\x1b[0;7mM"), std::string::npos);
+  Video_SetColor(1);
+  EXPECT_EQ(Video_IsColor(), 1);
+  Bios_Reset();
+  Bios_Attach(&term_);
+}
+
+TEST_F(Bios, NoColorSelectsMonochrome) {
+  EXPECT_EQ(Video_IsColor(), 1);
+  setenv("NO_COLOR", "", 1);
+  EXPECT_EQ(Video_IsColor(), 0);
+  unsetenv("NO_COLOR");
+}
+
+TEST_F(Bios, WaitSecondsFollowsTheCalendarClock) {
+  term_.type_ahead("w", 700);
+  Bios_WaitSeconds(2);
+  EXPECT_GE(Bios_ClockMs(), 2000);
+  EXPECT_LT(Bios_ClockMs(), 2100);
+  EXPECT_EQ(Queued(), (std::vector<PcKey>{PcKey{'w', 0x11}}));
+}
+
+TEST_F(Bios, StartAndStopAreIdempotent) {
+  EXPECT_TRUE(Bios_Start());
+  EXPECT_EQ(term_.start_count(), 1);
+  Bios_Stop();
+  Bios_Stop();
+  EXPECT_FALSE(Bios_Started());
+  EXPECT_EQ(term_.stop_count(), 1);
+}
+
+TEST(BiosDetached, NothingToServiceAndRealClocks) {
+  Bios_Reset();
+  Bios_Attach(nullptr);
+  EXPECT_FALSE(Bios_Start());
+  int64_t t0 = Bios_ClockMs();
+  Bios_Service(1000);  // returns at once
+  Bios_WaitSeconds(0);
+  EXPECT_LT(Bios_ClockMs() - t0, 500);
+  EXPECT_LE(std::abs(Bios_CalendarTime() - time(nullptr)), 1);
+}
+
+}  // namespace
