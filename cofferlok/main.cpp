@@ -1,0 +1,51 @@
+// cofferlok: moves files and directory trees into password-protected containers.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "frame/startup.h"
+#include "platform/bios/bios.h"
+#include "platform/dos/dos_stream.h"
+#include "platform/term/program_exit.h"
+#include "platform/term/real_terminal.h"
+#include "platform/term/signals.h"
+
+namespace {
+
+std::string Executable_Path() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+int main() {
+  std::string exe = Executable_Path();
+  std::string dir = exe.substr(0, exe.rfind('/') + 1);
+  std::string message;
+  if (Dos_Init(dir.empty() ? "/" : dir, &message) != 0) {
+    fprintf(stderr, "cofferlok: %s\n", message.c_str());
+    return 1;
+  }
+  std::string prog_path;
+  if (!Dos_FromHostPath(exe, &prog_path)) {
+    fprintf(stderr, "cofferlok: cannot find the program's own directory on a drive\n");
+    return 1;
+  }
+
+  RealTerminal term;
+  Bios_Attach(&term);
+  Sig_InstallEmergencyRestore(RealTerminal_EmergencyRestore);
+  int code = 0;
+  try {
+    code = Cofferlok_Main(prog_path.c_str());
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  Bios_Stop();
+  return code & 0xFF;
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "ui/menu_layer.h"
+
+// The menu tree of cofferlok: the main bar and its pull-downs.
+extern MU_Menu Main_Menu;
+
+// What the protect sub-menu recorded: 0 file, 1 directory.
+inline int Protect_Choice = 0;
+
+// Puts the menu tree back as built (tests run the program several times).
+void MainMenu_Reset();

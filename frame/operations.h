@@ -1,0 +1,20 @@
+#pragma once
+#include "ui/menu_layer.h"
+
+// Entry points of the operations behind the menu items. Each runs to its end
+// and returns 0, leaving its menu open.
+int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+void CFS_Protect_FUNCT(int directory);
+void CFS_Unprotect_FUNCT();
+int CFS_Copy_Files_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_Del_Files_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_Ren_File_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_Print_File_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_Print_Dir_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int PRN_Select_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+
+// Printer configuration: loaded at start-up, released at shutdown.
+void Printer_Setup_Load();
+void Printer_Setup_Release();

@@ -1,0 +1,40 @@
+# Helpers for driving a program in tmux at 80x25 on a private server.
+# Source it; set TMUX_NAME first.
+
+tmux_cmd() { tmux -L "$TMUX_NAME" "$@"; }
+
+tmux_start() {  # starts a plain shell at 80x25
+  tmux_cmd -f /dev/null new-session -d -s main -x 80 -y 25 "env -i PATH=$PATH HOME=$HOME TERM=xterm-256color bash --norc --noprofile"
+  tmux_cmd set-option -g status off >/dev/null
+  tmux_cmd resize-window -t main -x 80 -y 25 2>/dev/null || true
+}
+
+tmux_stop() { tmux_cmd kill-server 2>/dev/null || true; }
+
+screen() { tmux_cmd capture-pane -p -t main; }
+
+# wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
+wait_for() {
+  local text=$1 limit=${2:-15} i
+  for ((i = 0; i < limit * 10; i++)); do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting for: $text" >&2
+  screen >&2
+  return 1
+}
+
+# wait_gone TEXT [SECONDS]: waits until the pane no longer shows TEXT.
+wait_gone() {
+  local text=$1 limit=${2:-15} i
+  for ((i = 0; i < limit * 10; i++)); do
+    if ! screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "still on screen: $text" >&2
+  screen >&2
+  return 1
+}
+
+keys() { tmux_cmd send-keys -t main "$@"; sleep 0.3; }

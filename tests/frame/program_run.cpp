@@ -1,0 +1,45 @@
+#include "tests/frame/program_run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "frame/startup.h"
+#include "kit/window.h"
+#include "platform/bios/bios.h"
+#include "platform/bios/console.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_stream.h"
+#include "platform/term/program_exit.h"
+
+ProgramRun::ProgramRun(bool colour) : term_(25, 80, colour) {
+  char tmpl[] = "/tmp/cofferlok-test-XXXXXX";
+  drive_c_ = mkdtemp(tmpl);
+}
+
+ProgramRun::~ProgramRun() { std::filesystem::remove_all(drive_c_); }
+
+int ProgramRun::run() {
+  Bios_Reset();
+  Kit_Reset();
+  Console_Reset();
+  Cofferlok_ResetForTest();
+  Bios_Attach(&term_);
+  std::string message;
+  std::string spec = "C=" + drive_c_;
+  EXPECT_EQ(Dos_InitFrom(spec.c_str(), SUITE_BUILD_DIR, drive_c_, &message), 0) << message;
+  std::string prog;
+  EXPECT_TRUE(Dos_FromHostPath(std::string(SUITE_BUILD_DIR) + "cofferlok", &prog));
+  int code = -1;
+  try {
+    code = Cofferlok_Main(prog.c_str());
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  err_ = Err_Pending();
+  Bios_Stop();
+  Cofferlok_ResetForTest();
+  Bios_Attach(nullptr);
+  return code;
+}

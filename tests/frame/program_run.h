@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "platform/term/headless_terminal.h"
+
+// Runs cofferlok in-process on a headless terminal with a temporary drive C:
+// and the build folder's data files as the program's own directory.
+class ProgramRun {
+ public:
+  explicit ProgramRun(bool colour = true);
+  ~ProgramRun();
+  HeadlessTerminal& term() { return term_; }
+  // Host directory behind drive C:.
+  const std::string& drive_c() const { return drive_c_; }
+  // Runs the program to its end; returns the exit code.
+  int run();
+  std::string stderr_text() const { return err_; }
+
+ private:
+  HeadlessTerminal term_;
+  std::string drive_c_;
+  std::string err_;
+};
+
+// Times of the splash: a script step after this many ms finds the main bar.
+constexpr int kAfterSplashMs = 5200;

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "kit/keyboard.h"
+
+// The abort convention: a break turns every later key into Esc so the user
+// interface unwinds; operations poll between steps.
+
+// The abort system's keyboard filter (inactive until the break handlers are in).
+void Break_KeyFilter(KeyRecord* key, int v1, int v2);
+// 1 when the current operation is to stop (User_Abort then 1); never waits.
+int Poll_Abort();
+// Waits for y or n: 0 with *answer 1/0, or 1 (stop, User_Abort set) on Esc or a break.
+int Ask_YesNo(int16_t* answer);

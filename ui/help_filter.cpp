@@ -1,0 +1,27 @@
+#include "frame/settings.h"
+#include "kit/help.h"
+#include "platform/bios/keyboard_queue.h"
+#include "ui/abort.h"
+#include "ui/menu_layer.h"
+
+void Help_KeyFilter(KeyRecord* key, int v1, int v2) {
+  Break_KeyFilter(key, v1, v2);
+  if (!key->avail || key->ch != 0x00 || key->scan != 0x3B) return;
+  // Take F1 off the queue first: the help display reads keys of its own.
+  if (key->remove) {
+    PcKey f1;
+    Kbq_Get(&f1);
+    key->remove = 0;
+  }
+  Show_Help();
+}
+
+void Show_Help() {
+  Window current = WN_Current();
+  KeyFilterFn saved = Key_Filter;
+  Key_Filter = Break_KeyFilter;
+  if (!HL_Show(Help_Name_Buffer, Help_Topic, nullptr, nullptr, 8)) KT_SetError(0);
+  Key_Filter = saved;
+  WN_Select(current);
+  if (current) WN_Refresh(current);
+}
