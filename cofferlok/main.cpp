@@ -37,6 +37,11 @@ int main() {
     return 1;
   }
 
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    fprintf(stderr, "cofferlok: needs a terminal (standard input and output)\n");
+    return 1;
+  }
+
   RealTerminal term;
   Bios_Attach(&term);
   Sig_InstallEmergencyRestore(RealTerminal_EmergencyRestore);

@@ -6,7 +6,6 @@
 
 #include "kit/help_file.h"
 #include "kit/keyboard.h"
-#include "platform/bios/video.h"
 #include "platform/dos/dos_stream.h"
 
 namespace {
@@ -33,17 +32,16 @@ void Draw(Window w, const std::vector<std::string>& lines, int top, uint8_t attr
 int HL_Show(const char* help_file, const char* topic, const Win_Loc* loc, void* state,
             int option) {
   std::string host;
-  std::vector<std::string> lines;
+  Help_Doc doc;
+  const Help_Page* page = nullptr;
   if (!help_file || !topic || !Dos_ToHostPath(help_file, &host) ||
-      !Help_ReadTopic(host.c_str(), topic, &lines)) {
+      Help_ReadTopic(host.c_str(), topic, &doc, &page) != kHelpOk || !page) {
     KT_SetError(kErrNotFound);
     return 0;
   }
-  bool colour = Video_IsColor() != 0;
-  uint8_t text_attr = colour ? 0x1F : 0x07;
-  uint8_t frame_attr = colour ? 0x1E : 0x0F;
+  const std::vector<std::string>& lines = page->lines;
   int rows = std::clamp(static_cast<int>(lines.size()), 1, kTextRows);
-  Window w = WN_Create(rows, kTextCols, text_attr);
+  Window w = WN_Create(rows, kTextCols, doc.text_attr);
   if (!w) return 0;
   Win_Loc where;
   if (loc) {
@@ -52,14 +50,15 @@ int HL_Show(const char* help_file, const char* topic, const Win_Loc* loc, void* 
     where.row = static_cast<int16_t>(2 + (kTextRows - rows) / 2);
     where.col = 3;
   }
+  std::string title = page->title.empty() ? std::string("Help: ") + topic : page->title;
   Win_Border frame{kBorderDouble | kTitleTopCentre | kTitleBottomCentre,
-                   frame_attr,
-                   std::string(" Help: ") + topic + " ",
+                   doc.frame_attr,
+                   " " + title + " ",
                    lines.size() > static_cast<size_t>(rows)
                        ? " \x18\x19 PgUp PgDn  Scroll    Esc  Return "
                        : " Esc  Return ",
-                   frame_attr,
-                   frame_attr};
+                   doc.title_attr,
+                   doc.frame_attr};
   Window previous = WN_Current();
   if (!WN_Display(w, &where, 0, 0, 0, 0, &frame)) {
     WN_Destroy(w);
@@ -68,7 +67,7 @@ int HL_Show(const char* help_file, const char* topic, const Win_Loc* loc, void* 
   int top = 0;
   int last_top = std::max(0, static_cast<int>(lines.size()) - rows);
   for (;;) {
-    Draw(w, lines, top, text_attr);
+    Draw(w, lines, top, doc.text_attr);
     PcKey k = KB_Wait(Key_Filter, 0, 0);
     if (k.ch == 0x1B || k.ch == 0x0D || Grey(k, 0x44)) break;
     if (Grey(k, 0x48)) top = std::max(0, top - 1);

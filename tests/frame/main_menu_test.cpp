@@ -267,20 +267,20 @@ TEST(MainMenu, F1ShowsTheHelpOfTheMenu) {
   int checks = 0;
   t.type(kF1, kAfterSplashMs);
   t.when_idle([&] {
-    EXPECT_TRUE(Screen_Find("Help: mainmenu", nullptr, nullptr)) << Screen_Dump();
+    EXPECT_TRUE(Screen_Find(" The Menu Bar ", nullptr, nullptr)) << Screen_Dump();
     ++checks;
   });
   t.type(kEsc);
   t.type(kEnter);  // HELP
   t.type(kF1);
   t.when_idle([&] {
-    EXPECT_TRUE(Screen_Find("Help: helpmenu", nullptr, nullptr)) << Screen_Dump();
+    EXPECT_TRUE(Screen_Find(" The Help Menu ", nullptr, nullptr)) << Screen_Dump();
     ++checks;
   });
   t.type(kEsc);
   t.type(kEnter);  // Overview
   t.when_idle([&] {
-    EXPECT_TRUE(Screen_Find("Help: overview", nullptr, nullptr)) << Screen_Dump();
+    EXPECT_TRUE(Screen_Find(" Overview ", nullptr, nullptr)) << Screen_Dump();
     ++checks;
   });
   t.type(kEsc);
