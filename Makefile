@@ -17,7 +17,7 @@ run: deps compile
 	@$(BUILD_DIR)/cofferlok
 
 test: deps compile
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: deps compile
 	@tools/run-bench $(BUILD_DIR)

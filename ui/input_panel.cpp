@@ -56,10 +56,11 @@ int IP_ShowFields(Window w, IP_Field* fields, int count) {
     std::memset(shown, ' ', static_cast<size_t>(cells));
     std::memcpy(shown, f.edit_buffer, len);
     shown[cells] = '\0';
+    IP_MaskText(shown, &f.edit);
     if (f.field_attr_ptr) f.edit.field_attr = *f.field_attr_ptr;
     err = IP_WinPutRect(w, f.edit.field_row, f.edit.field_col, f.edit.field_row + f.edit.rows - 1,
                         f.edit.field_col + f.edit.cols - 1, shown, f.edit.field_attr);
-    std::free(shown);
+    IP_Free(shown, static_cast<size_t>(cells) + 1);
     if (err) {
       Con_Printf("Level 04  Error %d\n", err);
       return err;
@@ -71,7 +72,7 @@ int IP_ShowFields(Window w, IP_Field* fields, int count) {
 void IP_FreeFields(IP_Field* fields, int count) {
   for (int i = 0; i < count; ++i) {
     if (fields[i].edit.type_option & kIpCallerBuffer) continue;
-    std::free(fields[i].edit_buffer);
+    IP_Free(fields[i].edit_buffer, fields[i].buffer_size);
     fields[i].edit_buffer = nullptr;
   }
 }

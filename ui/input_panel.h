@@ -66,7 +66,11 @@ struct IP_EditPart {
   uint8_t edit_options = 0;
   uint8_t type = kIpText;
   uint8_t type_option = 0;
+  // A secret (a password): every character is shown as kIpMaskChar.
+  bool secret = false;
 };
+
+constexpr char kIpMaskChar = '*';
 
 struct IP_Field {
   int16_t prompt_row = 0;
@@ -210,3 +214,7 @@ void IP_JustifyText(char* dest, const char* text, int width, uint8_t edit_option
 
 // Allocation used by the panel code, replaceable so that tests can make it fail.
 inline void* (*IP_Alloc)(size_t size) = std::malloc;
+// Releases a panel buffer; it is wiped first, since it may have held a secret.
+void IP_Free(void* p, size_t size);
+// The text as the field shows it: masked for a secret field.
+void IP_MaskText(char* text, const IP_EditPart* field);

@@ -214,7 +214,7 @@ int ipformat(Window w, IP_Field* f) {
   int err =
       IP_WinPutRect(w, f->edit.field_row, f->edit.field_col, f->edit.field_row + f->edit.rows - 1,
                     f->edit.field_col + f->edit.cols - 1, shown, f->edit.field_attr);
-  std::free(shown);
+  IP_Free(shown, static_cast<size_t>(cells) + 1);
   if (err) Con_Printf("Level 08  Error %d\n", err);
   return err;
 }

@@ -1,6 +1,7 @@
 // Editing one field: draw, read a key through the field's filter, apply its
 // action, until the field is accepted or left.
 #include <cstring>
+#include <string>
 
 #include "ui/input_panel.h"
 
@@ -20,9 +21,24 @@ int Finish(IP_EditState* s, bool accepted) {
     if (!tmp) return 1;
     IP_JustifyText(tmp, s->buffer, s->usable, s->field->edit_options);
     std::strcpy(s->buffer, tmp);
-    std::free(tmp);
+    IP_Free(tmp, static_cast<size_t>(s->usable) + 1);
   }
   return 0;
+}
+
+// Draws the cells; a secret field shows masks, never its characters.
+int Draw(Window w, const IP_EditPart* field, const char* cells, IP_PutRectFn put_rect) {
+  const char* text = cells;
+  std::string masked;
+  if (field->secret) {
+    masked = cells;
+    IP_MaskText(masked.data(), field);
+    text = masked.c_str();
+  }
+  int err = put_rect(w, field->field_row, field->field_col, field->field_row + field->rows - 1,
+                     field->field_col + field->cols - 1, text, field->field_attr);
+  if (!masked.empty()) explicit_bzero(masked.data(), masked.size());
+  return err;
 }
 
 }  // namespace
@@ -65,11 +81,9 @@ int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_si
     }
     err = set_cursor(w, true, top, bottom, field->field_row + s.cursor / field->cols,
                      field->field_col + s.cursor % field->cols);
-    if (!err)
-      err = put_rect(w, field->field_row, field->field_col, field->field_row + field->rows - 1,
-                     field->field_col + field->cols - 1, s.buffer, field->field_attr);
+    if (!err) err = Draw(w, field, s.buffer, put_rect);
     if (err) {
-      std::free(s.buffer);
+      IP_Free(s.buffer, static_cast<size_t>(s.cells) + 1);
       return err;
     }
     IP_Edit_State = &s;
@@ -96,17 +110,16 @@ int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_si
 
   if (Finish(&s, outcome == kIpConfirmed) != 0) {
     set_cursor(w, saved.visible, saved.top, saved.bottom, saved.row, saved.col);
-    std::free(s.buffer);
+    IP_Free(s.buffer, static_cast<size_t>(s.cells) + 1);
     return 1;
   }
   size_t len = std::strlen(s.buffer);
   if (result) std::memcpy(result, s.buffer, len + 1);
   std::memset(s.buffer + len, ' ', static_cast<size_t>(s.cells) - len);
   s.buffer[s.cells] = '\0';
-  err = put_rect(w, field->field_row, field->field_col, field->field_row + field->rows - 1,
-                 field->field_col + field->cols - 1, s.buffer, field->field_attr);
+  err = Draw(w, field, s.buffer, put_rect);
   int cursor_err = set_cursor(w, saved.visible, saved.top, saved.bottom, saved.row, saved.col);
-  std::free(s.buffer);
+  IP_Free(s.buffer, static_cast<size_t>(s.cells) + 1);
   if (err) return err;
   if (cursor_err) return cursor_err;
   return outcome;

@@ -1,5 +1,8 @@
 // The window operations the field editor is given: cursor save and placement,
 // and text laid into the field's rectangle.
+#include <cstdlib>
+#include <cstring>
+
 #include "ui/input_panel.h"
 
 namespace {
@@ -46,4 +49,16 @@ int IP_WinPutRect(Window w, int top, int left, int bottom, int right, const char
   IP_AttrColours(attr, &fg, &bg);
   if (WN_PutRect(w, top, left, bottom, right, text, fg, bg, 0)) return 0;
   return KT_Error() ? KT_Error() : kErrBadWindow;
+}
+
+void IP_Free(void* p, size_t size) {
+  if (!p) return;
+  explicit_bzero(p, size);
+  std::free(p);
+}
+
+void IP_MaskText(char* text, const IP_EditPart* field) {
+  if (!field || !field->secret) return;
+  for (char* c = text; *c; ++c)
+    if (*c != ' ') *c = kIpMaskChar;
 }

@@ -31,3 +31,6 @@ void Dos_AliasStem(const std::string& host_name, std::string* base, std::string*
 bool Dos_MatchPattern(const char* pattern, const char* dos_name);
 // True when the pattern holds a wildcard.
 bool Dos_HasWildcard(const char* pattern);
+
+// The program's own name for the rule above (file names typed by the user).
+inline bool CFS_ValidName(const char* name) { return Dos_ValidName(name); }

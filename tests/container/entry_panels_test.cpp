@@ -1,0 +1,159 @@
+// The password and name panels on a headless terminal, and opening a
+// container through them.
+#include "container/entry_panels.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/settings.h"
+#include "kit/window.h"
+#include "platform/bios/bios.h"
+#include "platform/bios/console.h"
+#include "platform/term/headless_terminal.h"
+#include "tests/container/container_test_util.h"
+#include "tests/support/screen_text.h"
+#include "platform/dos/dos_stream.h"
+#include "ui/screen_file.h"
+
+namespace {
+
+constexpr int kTop = 11, kLeft = 13;  // the panel's default place
+
+class Panels : public Container_Test {
+ protected:
+  void SetUp() override {
+    Container_Test::SetUp();
+    Bios_Reset();
+    Kit_Reset();
+    Console_Reset();
+    Bios_Attach(&term);
+    Bios_Start();
+    Attr_Table[5] = 0x1B;  // prompts and the message line
+    Attr_Table[6] = 0x30;  // fields
+    Attr_Table[21] = 0x4F;  // errors
+    Break_Installed = 1;
+    FILE* f = fopen(SUITE_BUILD_DIR "cfs_c.nvw", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(NVW_ReadScreenStream(f, &NVW_Table), 1);
+    fclose(f);
+    CFS_Wire_Hooks();
+  }
+  void TearDown() override {
+    NVW_FreeScreens(NVW_Table);
+    Break_Installed = 0;
+    Break_Flag = 0;
+    Bios_Stop();
+    Bios_Attach(nullptr);
+    Container_Test::TearDown();
+  }
+  HeadlessTerminal term;
+};
+
+TEST_F(Panels, PasswordIsMaskedTrimmedAndConfirmedWithEnter) {
+  char buffer[33] = {};
+  bool seen = false;
+  term.type("  my secret  ");
+  term.when_idle([&] {
+    std::string prompt = "Enter Password to Read CLF";
+    EXPECT_EQ(Screen_Text(kTop + 1, kLeft + (50 - 26) / 2 + 1, 26), prompt) << Screen_Dump();
+    EXPECT_EQ(Screen_Text(kTop + 3, kLeft + 9, 14), "  ** ******   ");
+    EXPECT_EQ(Screen_Attr(kTop + 3, kLeft + 9), 0x30);
+    EXPECT_NE(Screen_Text(kTop + 5, 0).find("ESC - Abort <\xD9 or F10 to Confirm"),
+              std::string::npos);
+    seen = true;
+  });
+  term.type("\r");
+  EXPECT_TRUE(Get_Pass(buffer, "Enter Password to Read CLF", -1, -1));
+  EXPECT_STREQ(buffer, "my secret");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(term.output().find("secret"), std::string::npos) << "password reached the terminal";
+  EXPECT_TRUE(WN_DisplayList().empty());
+}
+
+TEST_F(Panels, BlankPasswordIsRefusedUntilSomethingIsTyped) {
+  char buffer[33] = {};
+  int bells_before = 0;
+  term.when_idle([&] { bells_before = term.bells(); });
+  term.type("   \r");
+  term.when_idle([&] {
+    int col = 0, row = 0;
+    ASSERT_TRUE(Screen_Find("That PassWord is Invalid! Enter Another PassWord.", &row, &col))
+        << Screen_Dump();
+    EXPECT_EQ(row, kTop + 5);
+    EXPECT_EQ(Screen_Attr(row, col), 0x4F);
+    EXPECT_EQ(term.bells(), bells_before + 1);
+  });
+  term.type("x");
+  term.when_idle([&] {
+    EXPECT_FALSE(Screen_Find("That PassWord", nullptr, nullptr));
+    EXPECT_TRUE(Screen_Find("ESC - Abort", nullptr, nullptr));
+  });
+  term.type("\x1b[21~");  // F10
+  EXPECT_TRUE(Get_Pass(buffer, "Enter Password to Protect Directory", -1, -1));
+  EXPECT_STREQ(buffer, "x");
+}
+
+TEST_F(Panels, PasswordLengthsAndEsc) {
+  struct Case {
+    std::string typed;
+    bool ok;
+    std::string password;
+  } cases[] = {
+      {std::string(32, 'k') + "\r", true, std::string(32, 'k')},
+      {std::string(33, 'k') + "\r", true, std::string(32, 'k')},
+      {"a b\r", true, "a b"},
+      {"abc\x1b", false, ""},
+  };
+  for (const Case& c : cases) {
+    char buffer[33] = {};
+    // The BIOS queue holds 15 keys: type in pieces, as a person would.
+    for (size_t i = 0; i < c.typed.size(); i += 8) term.type(c.typed.substr(i, 8));
+    EXPECT_EQ(Get_Pass(buffer, "Enter Password to protect CLF", -1, -1), c.ok) << c.typed;
+    if (c.ok) EXPECT_EQ(std::string(buffer), c.password);
+  }
+}
+
+TEST_F(Panels, ContainerNameMustBeAPlainDosName) {
+  char name[10] = "        ";
+  bool checked = false;
+  term.type("a.b\r");
+  term.when_idle([&] {
+    EXPECT_EQ(Screen_Text(kTop + 1, kLeft + 8, 38), "Enter Name of Cofferlok File to Create");
+    EXPECT_EQ(Screen_Text(kTop + 3, kLeft + 25, 4), ".CLF");
+    EXPECT_TRUE(Screen_Find("That Name is Invalid! Enter Another Name.", nullptr, nullptr))
+        << Screen_Dump();
+    checked = true;
+  });
+  term.type("\x1b[H");  // Home, then overtype the dot
+  term.type("abc\r");
+  EXPECT_TRUE(Get_Name(name, -1, -1));
+  EXPECT_STREQ(name, "abc");
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(Panels, OpeningAContainerAsksAgainAfterAWrongPasswordAndShowsTheNotice) {
+  Bytes data = Build_Container(CFS_FORMAT_SECURE, CFS_KIND_FILE, Reference_Tree(), "Open Me");
+  std::string path = "/tmp/clf_panel_test_" + std::to_string(getpid()) + ".clf";
+  FILE* out = fopen(path.c_str(), "wb");
+  fwrite(data.data(), 1, data.size(), out);
+  fclose(out);
+  std::string dos;
+  ASSERT_TRUE(Dos_FromHostPath(path, &dos));
+  snprintf(Container_Path, kPathSize, "%s", dos.c_str());
+  bool notice = false;
+  term.type("open me\r");
+  term.when_idle([&] { notice = Screen_Find("Wrong Password", nullptr, nullptr); });
+  term.type("Open Me\r");
+  FILE* f = CFS_Open_Container();
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_TRUE(notice) << "the wrong-password screen shows after the first wrong entry";
+  Kit_Compose();
+  EXPECT_FALSE(Screen_Find("Wrong Password", nullptr, nullptr)) << "taken down on success";
+  remove(path.c_str());
+}
+
+}  // namespace
