@@ -1,0 +1,98 @@
+#include "tree/drive_menu.h"
+
+#include <new>
+
+#include "frame/settings.h"
+#include "kit/menu.h"
+#include "tree/dir_tree.h"
+#include "tree/shared_windows.h"
+#include "ui/menu_layer.h"
+
+namespace {
+
+constexpr int kFirstCol = 4;
+constexpr int kSecondCol = 10;
+constexpr int kMenuWidth = 18;
+constexpr int kMinRows = 4;
+
+// The menu being run: its items map back to drives by position.
+MU_Item* g_items = nullptr;
+int g_count = 0;
+
+int DriveChosen(MU_KeyRec*, MU_Pos* pos) {
+  for (int i = 0; i < g_count; ++i) {
+    if (g_items[i].row != pos->row || g_items[i].col != pos->col) continue;
+    DT_Drive* drive = &DT_Drives[i];
+    DT_Prepare(drive);
+    DT_Chosen_Drive = drive;
+    return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool CFS_DriveMenu(int row, int col, const char* help, char highlight) {
+  int count = DT_Drive_Count;
+  if (count <= 0) return false;
+  int rows = (count + 1) / 2;
+  MU_Item* items = new (std::nothrow) MU_Item[count]{};
+  char(*texts)[5] = new (std::nothrow) char[count][5];
+  char(*keys)[3] = new (std::nothrow) char[count][3];
+  if (!items || !texts || !keys) {
+    delete[] items;
+    delete[] texts;
+    delete[] keys;
+    return false;
+  }
+  int chosen_row = -1, chosen_col = -1;
+  for (int i = 0; i < count; ++i) {
+    char letter = DT_Drives[i].name[0];
+    texts[i][0] = ' ';
+    texts[i][1] = letter;
+    texts[i][2] = ':';
+    texts[i][3] = ' ';
+    texts[i][4] = 0;
+    keys[i][0] = letter;
+    keys[i][1] = static_cast<char>(letter - 'A' + 'a');
+    keys[i][2] = 0;
+    items[i].row = static_cast<int16_t>(i < rows ? i : i - rows);
+    items[i].col = static_cast<int16_t>(i < rows ? kFirstCol : kSecondCol);
+    items[i].text = texts[i];
+    items[i].handler = DriveChosen;
+    items[i].keys = keys[i];
+    if (letter == highlight) {
+      chosen_row = items[i].row;
+      chosen_col = items[i].col;
+    }
+  }
+  Win_Border no_frame;
+  MU_Menu menu{};
+  menu.count = static_cast<uint16_t>(count);
+  menu.flags = 0;
+  menu.row = static_cast<int16_t>(row);
+  menu.col = static_cast<int16_t>(col);
+  menu.height = static_cast<int16_t>(rows < kMinRows ? kMinRows : rows);
+  menu.width = kMenuWidth;
+  menu.items = items;
+  menu.name = help ? help : "driveinfo";
+  menu.frame = &no_frame;
+  menu.read_options = kReadOptions;
+
+  g_items = items;
+  g_count = count;
+  DT_Chosen_Drive = nullptr;
+  Show_Shared_Window(Drive_Frame_Window, kDriveFrameScreen);
+  uint8_t text = static_cast<uint8_t>(Menu_Attrs[1]);
+  uint8_t bar = static_cast<uint8_t>(Menu_Attrs[2]);
+  MU_Create(&menu, text, bar, text);
+  if (chosen_row >= 0) MN_Select(menu.handle, chosen_row, chosen_col, 0);
+  MU_Popup(&menu, text, bar, text, static_cast<uint8_t>(Menu_Attrs[3]));
+  if (Drive_Frame_Window && Drive_Frame_Window->shown) WN_Remove(Drive_Frame_Window);
+  g_items = nullptr;
+  g_count = 0;
+  delete[] items;
+  delete[] texts;
+  delete[] keys;
+  return DT_Chosen_Drive != nullptr;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The shared screen copies of the tree and file-list windows (made at
+// start-up) shown at their screens' stored positions.
+#include "kit/window.h"
+
+constexpr int kTitleScreen = 7;
+constexpr int kTreeFrameScreen = 2;
+constexpr int kSingleFrameScreen = 4;
+constexpr int kMultiFrameScreen = 3;
+constexpr int kDriveFrameScreen = 8;
+
+// Slots of Tree_Windows.
+constexpr int kTitleSlot = 0;
+constexpr int kTreeFrameSlot = 1;
+constexpr int kSingleFrameSlot = 2;
+constexpr int kMultiFrameSlot = 3;
+
+// Displays w (a copy of `screen`) at the screen's stored position without a
+// frame; a window already on display is brought to the top. False when there
+// is no window or no screen.
+bool Show_Shared_Window(Window w, int screen);
+// Takes w off the display when it is shown.
+void Hide_Window(Window w);
