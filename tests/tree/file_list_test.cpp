@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "temp_drive.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
+#include "tree/file_list_strip.h"
 
 namespace {
 
@@ -260,6 +263,49 @@ TEST_F(FileList, FilesWithAttributeBitsGetTheAttributeColour) {
     EXPECT_TRUE(Screen_AttrIs(2, 4, 11, kNormal)) << "archive alone is not shown";
     EXPECT_TRUE(Screen_AttrIs(2, 58, 10, kAttr)) << "hidden and system";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The strip texts by marked count, in the root and below it.
+TEST(FileListStrip, TextsForNoneOneSomeAndAllMarked) {
+  DT_Find root_find{}, sub_find{};
+  std::strcpy(root_find.name, "C:");
+  std::strcpy(sub_find.name, "DOCS");
+  DT_Node root{&root_find, nullptr, nullptr, nullptr, nullptr, 0, 0};
+  DT_Node sub{&sub_find, &root, nullptr, nullptr, nullptr, 0, 0};
+  root.child = &sub;
+  FT_Entry b{"B.TXT", 0, 0, 0, 0, 0, 0, nullptr};
+  FT_Entry a{"A.TXT", 0, 0, 0, 0, 0, 0, &b};
+  FNode list{&sub, &a, nullptr, 2, 4, 0};
+  struct Case {
+    DT_Node* dir;
+    int marked;
+    uint8_t mark_a, mark_b;
+    int width;
+    const char* want;
+  } cases[] = {
+      {&sub, 0, 0, 0, 73, " < NO Files Selected >"},
+      {&sub, 0, 0, 0, 10, " < NO File"},
+      {&sub, 1, 0, 1, 73, "C:\\DOCS\\B.TXT"},
+      {&root, 1, 1, 0, 73, "C:\\A.TXT"},
+      {&sub, 2, 1, 1, 73, "C:\\DOCS\\*.*"},
+      {&root, 2, 1, 1, 73, "C:\\*.*"},
+      {&sub, 2, 1, 1, 6, "C:\\DOC"},
+  };
+  for (const Case& k : cases) {
+    list.dir = k.dir;
+    a.marked = k.mark_a;
+    b.marked = k.mark_b;
+    EXPECT_EQ(FT_StripText(&list, k.marked, k.width), k.want) << k.want;
+  }
+  FT_Entry c{"C.TXT", 0, 0, 0, 1, 0, 0, nullptr};
+  b.next = &c;
+  list.count = 3;
+  list.dir = &sub;
+  EXPECT_EQ(FT_StripText(&list, 2, 73), "C:\\DOCS\\<Selected Files>");
 }
 
 }  // namespace
