@@ -1,0 +1,46 @@
+#pragma once
+// The directory tree stored in a container, read for browsing and choosing.
+// Siblings keep their stored order (container trees are not sorted).
+#include <cstdint>
+#include <cstdio>
+
+#include "kit/menu.h"
+
+struct CT_Node {
+  char name[14];     // the root of a whole-drive container is " \(ROOT) "
+  int32_t position;  // offset of the directory's 18-byte record; 0 for a drive root
+  int16_t row;       // position of the node's item in the tree window
+  int16_t col;
+  CT_Node* parent;
+  CT_Node* child;  // first subdirectory
+  CT_Node* prev;
+  CT_Node* next;
+};
+
+struct CT_Tree {
+  CT_Node* root;
+  Menu window;     // the tree window, null until built
+  int16_t width;   // columns the tree needs
+  int16_t height;  // rows the tree needs plus 3
+};
+
+// Set by CT_LoadTree when the container holds a single file (no tree).
+inline int16_t CT_Single_File = 0;
+
+// Reads the stored tree of the open container (stream at the kind byte, just
+// after the password block) into *tree (allocated when null, its old nodes
+// released otherwise) and builds its window. True when a window exists.
+bool CT_LoadTree(CT_Tree** tree, FILE* stream);
+// Creates the tree window (view rows/cols at least) in the given colours;
+// false when the window or an item could not be made.
+bool CT_BuildWindow(CT_Tree* tree, int view_rows, int view_cols, uint16_t normal,
+                    uint16_t highlight, uint16_t lines);
+// The path of a node: the root's name, then "\NAME" per level ("\" alone for
+// the root). Into out (260 bytes) or a static buffer; null when too long.
+char* CT_makepath(CT_Node* node, char* out);
+// The node drawn at (row, col) below root, or null.
+CT_Node* CT_FindAt(CT_Node* root, int row, int col);
+// Releases node, its descendants and its following siblings.
+void CT_FreeTree(CT_Node* node);
+// Releases the nodes, the window and the record; clears *tree.
+void CT_Release(CT_Tree** tree);
