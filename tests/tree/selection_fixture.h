@@ -45,6 +45,7 @@ class SelectionScreen : public ::testing::Test {
     for (int i = 0; i < 4; ++i) Tree_Windows[i] = Copy(shared[i]);
     Drive_Frame_Window = Copy(8);
     Scan_Progress = nullptr;
+    DT_Build_Window = nullptr;
     DT_InitDrives();
     DT_GetCwd(Cur_Path);
     Home_Path[0] = 0;
