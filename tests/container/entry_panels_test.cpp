@@ -14,6 +14,7 @@
 #include "platform/bios/console.h"
 #include "platform/term/headless_terminal.h"
 #include "tests/container/container_test_util.h"
+#include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
 #include "platform/dos/dos_stream.h"
 #include "ui/screen_file.h"
@@ -26,15 +27,9 @@ class Panels : public Container_Test {
  protected:
   void SetUp() override {
     Container_Test::SetUp();
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
-    Bios_Attach(&term);
-    Bios_Start();
     Attr_Table[5] = 0x1B;  // prompts and the message line
     Attr_Table[6] = 0x30;  // fields
     Attr_Table[21] = 0x4F;  // errors
-    Break_Installed = 1;
     FILE* f = fopen(SUITE_BUILD_DIR "cfs_c.nvw", "rb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(NVW_ReadScreenStream(f, &NVW_Table), 1);
@@ -43,13 +38,10 @@ class Panels : public Container_Test {
   }
   void TearDown() override {
     NVW_FreeScreens(NVW_Table);
-    Break_Installed = 0;
-    Break_Flag = 0;
-    Bios_Stop();
-    Bios_Attach(nullptr);
     Container_Test::TearDown();
   }
-  HeadlessTerminal term;
+  HeadlessMachine machine;
+  HeadlessTerminal& term = machine.term;
 };
 
 TEST_F(Panels, PasswordIsMaskedTrimmedAndConfirmedWithEnter) {

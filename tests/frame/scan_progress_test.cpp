@@ -8,25 +8,16 @@
 #include "platform/bios/console.h"
 #include "platform/bios/video.h"
 #include "platform/term/headless_terminal.h"
+#include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
 
 namespace {
 
 class ScanNotice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
-    Bios_Attach(&term);
-    Bios_Start();
-    memcpy(Attr_Table, Color_Attrs, sizeof Attr_Table);
-  }
-  void TearDown() override {
-    Bios_Stop();
-    Bios_Attach(nullptr);
-  }
-  HeadlessTerminal term;
+  void SetUp() override { memcpy(Attr_Table, Color_Attrs, sizeof Attr_Table); }
+  HeadlessMachine machine;
+  HeadlessTerminal& term = machine.term;
 };
 
 TEST_F(ScanNotice, OpensAtRowTenWithTheDriveAndClosesBackToTheCurrentWindow) {

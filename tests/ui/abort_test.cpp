@@ -9,27 +9,15 @@
 #include "platform/bios/console.h"
 #include "platform/bios/keyboard_queue.h"
 #include "platform/term/headless_terminal.h"
+#include "tests/support/headless_machine.h"
 
 namespace {
 
 class Abort : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
-    Bios_Attach(&term);
-    Break_Installed = 1;
-    Break_Flag = 0;
-    User_Abort = 0;
-  }
-  void TearDown() override {
-    Break_Installed = 0;
-    Break_Flag = 0;
-    User_Abort = 1;
-    Bios_Attach(nullptr);
-  }
-  HeadlessTerminal term;
+  void SetUp() override { User_Abort = 0; }
+  HeadlessMachine machine;
+  HeadlessTerminal& term = machine.term;
 };
 
 TEST_F(Abort, FilterTurnsCtrlCIntoEscAndEveryLaterKeyToo) {
@@ -57,6 +45,7 @@ TEST_F(Abort, FilterDoesNothingBeforeTheHandlersAreIn) {
 }
 
 TEST_F(Abort, PollConsumesOtherKeysAndStopsOnEscOrBreak) {
+  term.when_idle([] {}, 1'000'000);  // the terminal stays for the whole test
   Kbq_PutEnd(PcKey{'x', 0x2D});
   EXPECT_EQ(Poll_Abort(), 0);
   EXPECT_EQ(Kbq_Count(), 0) << "keys other than Esc are dropped";

@@ -13,6 +13,7 @@
 #include "platform/bios/console.h"
 #include "platform/term/headless_terminal.h"
 #include "platform/term/signals.h"
+#include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -54,30 +55,14 @@ constexpr Win_Loc kLoc{1, 0, 5, 10};
 class InputPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
-    Bios_Attach(&term);
-    Bios_Start();
-    // When a script runs out the terminal "hangs up": the break turns the
-    // next key into Esc, so a panel that waits too long ends instead of hanging.
-    Sig_InstallBreak(+[] { Break_Flag = 1; });
-    Break_Installed = 1;
-    Break_Flag = 0;
     Attr_Table[5] = 0x1B;
     Attr_Table[6] = 0x30;
     win = WN_Create(5, 40, 0x17);
   }
   void TearDown() override {
-    Sig_RestoreBreak();
-    Break_Installed = 0;
-    Break_Flag = 0;
     IP_Alloc = std::malloc;
     IP_FreeKeyTable();
     WN_Destroy(win);
-    Bios_Stop();
-    Bios_Attach(nullptr);
-    Kit_Reset();
   }
 
   // A field as the program's panels make them, at window row `row`, column 2.
@@ -112,7 +97,8 @@ class InputPanel : public ::testing::Test {
     return Screen_Text(kLoc.row + row, kLoc.col + 2, len);
   }
 
-  HeadlessTerminal term;
+  HeadlessMachine machine;
+  HeadlessTerminal& term = machine.term;
   Window win = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/bios/console.h"
 #include "platform/term/headless_terminal.h"
 #include "platform/term/program_exit.h"
+#include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
 #include "ui/menu_layer.h"
 
@@ -16,18 +17,8 @@ namespace {
 
 class MenuLayer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
-    Bios_Attach(&term);
-    Bios_Start();
-  }
-  void TearDown() override {
-    Bios_Stop();
-    Bios_Attach(nullptr);
-  }
-  HeadlessTerminal term;
+  HeadlessMachine machine;
+  HeadlessTerminal& term = machine.term;
 };
 
 int calls = 0;
@@ -154,7 +145,6 @@ TEST_F(MenuLayer, FailuresEndTheProgramWithCodeOneAndTheirMessage) {
 }
 
 TEST_F(MenuLayer, F1ShowsHelpOfTheMenuTopicAndTheMenuGoesOn) {
-  Break_Installed = 1;
   snprintf(Help_Name_Buffer, sizeof Help_Name_Buffer, "%s", "NOHELP.HLP");
   MU_Item items[] = {{-1, -1, " One ", Close, nullptr}};
   MU_Menu menu = Vertical(items, 1);
@@ -164,7 +154,6 @@ TEST_F(MenuLayer, F1ShowsHelpOfTheMenuTopicAndTheMenuGoesOn) {
   term.type("\r");
   EXPECT_EQ(MU_Popup(&menu, 0x17, 0x30, 0x17, 0x17), 10) << "a missing help file is quiet";
   EXPECT_STREQ(topic, "testmenu");
-  Break_Installed = 0;
 }
 
 }  // namespace

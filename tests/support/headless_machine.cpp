@@ -1,0 +1,27 @@
+#include "tests/support/headless_machine.h"
+
+#include "frame/settings.h"
+#include "kit/window.h"
+#include "platform/bios/bios.h"
+#include "platform/bios/console.h"
+#include "platform/term/signals.h"
+
+HeadlessMachine::HeadlessMachine(bool colour) : term(25, 80, colour) {
+  Bios_Reset();
+  Kit_Reset();
+  Console_Reset();
+  Bios_Attach(&term);
+  Bios_Start();
+  Sig_InstallBreak(+[] { Break_Flag = 1; });
+  Break_Installed = 1;
+  Break_Flag = 0;
+}
+
+HeadlessMachine::~HeadlessMachine() {
+  Bios_Stop();
+  Bios_Attach(nullptr);
+  Sig_RestoreBreak();
+  Break_Installed = 0;
+  Break_Flag = 0;
+  User_Abort = 1;
+}
