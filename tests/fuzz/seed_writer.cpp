@@ -212,11 +212,22 @@ bool Body(FILE* out, uint8_t kind) {
          CFS_Write_Count(out, 0);
 }
 
-void Container_Seed(const char* name, CFS_Format format, uint8_t kind) {
+// A tree of directories nested `levels` deep (the top one counted), each
+// holding only the next; the walker takes 128 levels and refuses more.
+bool Deep_Body(FILE* out, int levels) {
+  if (!CFS_Write_Kind(out, CFS_KIND_TREE) || !Write_Dir(out, "D", "d")) return false;
+  for (int level = 1; level < levels; ++level) {
+    if (!CFS_Write_Count(out, 0) || !CFS_Write_Count(out, 1) || !Write_Dir(out, "D", "d"))
+      return false;
+  }
+  return CFS_Write_Count(out, 0) && CFS_Write_Count(out, 0);
+}
+
+void Container_Seed(const char* name, CFS_Format format, uint8_t kind, int levels = 0) {
   FILE* f = Create("container", name);
   if (!f) return;
   bool ok = CFS_Begin_Container_With(f, kFuzzPassword, format, kProfileFast, kFuzzSalt) &&
-            Body(f, kind) && CFS_Finish_Container(f);
+            (levels ? Deep_Body(f, levels) : Body(f, kind)) && CFS_Finish_Container(f);
   if (!ok) {
     CFS_Abandon_Container();
     Fail(std::string("container ") + name);
@@ -240,6 +251,8 @@ void Container_Seeds() {
   Container_Seed("secure_file.clf", CFS_FORMAT_SECURE, CFS_KIND_FILE);
   Container_Seed("secure_drive.clf", CFS_FORMAT_SECURE, CFS_KIND_DRIVE);
   Container_Seed("secure_tree.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE);
+  Container_Seed("legacy_deep_129.clf", CFS_FORMAT_LEGACY, CFS_KIND_TREE, 129);
+  Container_Seed("secure_deep_129.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE, 129);
 }
 
 // --- terminal input ------------------------------------------------------
@@ -259,6 +272,8 @@ void Key_Seeds() {
       {"controls", std::string("\x7f\x08\x09\x03\x00\x1c", 6)},
       {"utf8", "\xc3\xa9\xe2\x94\x80\xe2\x95\x94\xc2\xa3\xf0\x9f\x98\x80"},
       {"mouse_and_replies", "\x1b[<0;10;5M\x1b[?1;2c\x1b[12;40R"},
+      {"overlong_csi", "\x1b[" + std::string(40, '1') + "A\x1bO" + std::string(40, ';') + "B"},
+      {"unfinished", "\x1b[1;5\xc3"},
   };
   for (const auto& in : kInputs) Write_Bytes("key_decoder", in.name, in.bytes);
 }
