@@ -1,5 +1,6 @@
 #include "kit/menu.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,8 +8,13 @@
 
 namespace {
 
-bool IsGrey(uint8_t ch) { return ch == 0x00 || ch == 0xE0; }
-bool Is(PcKey k, PcKey want) { return IsGrey(k.ch) && k.scan == want.scan; }
+uint32_t PosKey(int row, int col) {
+  return (static_cast<uint32_t>(row & 0xFFFF) << 16) | static_cast<uint32_t>(col & 0xFFFF);
+}
+
+bool Valid(Menu m) {
+  return m && m->magic == kMenuMagic;
+}
 
 int FirstSelectable(Menu m) {
   for (size_t i = 0; i < m->items.size(); ++i)
@@ -16,80 +22,99 @@ int FirstSelectable(Menu m) {
   return -1;
 }
 
-void DrawItem(Menu m, int i) {
-  if (!m->win || i < 0 || i >= static_cast<int>(m->items.size())) return;
-  const KMenuItem& item = m->items[i];
-  uint8_t attr = i == m->current ? m->high_attr : (item.attr ? item.attr : m->item_attr);
-  KWindow& w = *m->win;
-  for (size_t k = 0; k < item.text.size(); ++k) {
-    int c = item.col + static_cast<int>(k);
-    if (item.row < 0 || item.row >= w.rows || c < 0 || c >= w.cols) continue;
-    w.at(item.row, c) = Cell{static_cast<uint8_t>(item.text[k]), attr};
+int Count(Menu m) {
+  return static_cast<int>(m->items.size());
+}
+
+void Bind(Menu m, PcKey k, int action) {
+  m->keys.push_back(KMenuKey{k.ch, k.scan, action, 0, 0});
+}
+
+// The bindings every menu starts with; the grey pad gives E0h as character.
+void StandardKeys(Menu m) {
+  struct {
+    uint8_t scan;
+    int action;
+  } const pads[] = {{0x48, kActUp},   {0x50, kActDown},  {0x4D, kActRight},
+                    {0x4B, kActLeft}, {0x47, kActFirst}, {0x4F, kActLast}};
+  for (const auto& p : pads) {
+    Bind(m, PcKey{0x00, p.scan}, p.action);
+    Bind(m, PcKey{0xE0, p.scan}, p.action);
   }
-  WN_Refresh(m->win);
-}
-
-void SetCurrent(Menu m, int i) {
-  if (i < 0 || i == m->current) return;
-  int old = m->current;
-  m->current = i;
-  DrawItem(m, old);
-  DrawItem(m, i);
-}
-
-// Nearest item along a row (dr = 0) or a column (dc = 0), wrapping at the ends.
-int Nearest(Menu m, int dr, int dc) {
-  const KMenuItem& cur = m->items[m->current];
-  int best = -1, best_d = 0, wrap = -1, wrap_d = 0;
-  for (size_t i = 0; i < m->items.size(); ++i) {
-    const KMenuItem& it = m->items[i];
-    if (static_cast<int>(i) == m->current || it.skip) continue;
-    if (dc != 0 && it.row != cur.row) continue;
-    if (dr != 0 && it.col != cur.col) continue;
-    int d = dc != 0 ? (it.col - cur.col) * dc : (it.row - cur.row) * dr;
-    if (d > 0 && (best < 0 || d < best_d)) {
-      best = static_cast<int>(i);
-      best_d = d;
-    }
-    // The wrap target is the farthest item the other way.
-    if (d < 0 && (wrap < 0 || d < wrap_d)) {
-      wrap = static_cast<int>(i);
-      wrap_d = d;
-    }
+  Bind(m, pckey::kTab, kActNext);
+  Bind(m, pckey::kShiftTab, kActPrev);
+  Bind(m, pckey::kEnter, kActChoose);
+  Bind(m, pckey::kPadEnter, kActChoose);
+  Bind(m, pckey::kEsc, kActLeave);
+  struct {
+    uint8_t scan;
+    int action;
+  } const pages[] = {
+      {0x49, kActPageUp}, {0x51, kActPageDown}, {0x74, kActPageRight}, {0x73, kActPageLeft}};
+  for (const auto& p : pages) {
+    Bind(m, PcKey{0x00, p.scan}, p.action);
+    Bind(m, PcKey{0xE0, p.scan}, p.action);
   }
-  return best >= 0 ? best : wrap;
 }
 
-int Step(Menu m, int dir) {
-  int n = static_cast<int>(m->items.size());
-  for (int k = 1; k <= n; ++k) {
-    int i = ((m->current + dir * k) % n + n) % n;
-    if (!m->items[i].skip) return i;
-  }
-  return m->current;
+bool KeyMatches(const KMenuKey& b, PcKey k) {
+  if (b.ch != k.ch) return false;
+  // A hot key is bound by its character alone.
+  return b.scan == k.scan || (b.scan == 0 && b.ch != 0x00 && b.ch != 0xE0);
 }
 
-int Last(Menu m) {
-  for (int i = static_cast<int>(m->items.size()) - 1; i >= 0; --i)
-    if (!m->items[i].skip) return i;
-  return -1;
-}
-
-const KMenuKey* FindBinding(Menu m, PcKey k) {
+// MN_Read's lookup: an exact binding first, then a hot key of the character.
+const KMenuKey* FirstBinding(Menu m, PcKey k) {
   for (const KMenuKey& b : m->keys)
     if (b.ch == k.ch && b.scan == k.scan) return &b;
-  // Hot keys are bound by character alone.
-  if (k.ch != 0 && k.ch != 0xE0)
-    for (const KMenuKey& b : m->keys)
-      if (b.scan == 0 && b.ch == k.ch) return &b;
+  for (const KMenuKey& b : m->keys)
+    if (KeyMatches(b, k)) return &b;
   return nullptr;
+}
+
+// Least scrolling that brings the item inside the view less the window's
+// scroll margins, then inside the whole view, within the virtual window.
+void ScrollTo(Menu m, int i) {
+  KWindow& w = *m->win;
+  const KMenuItem& it = m->items[i];
+  int H = w.view_rows, W = w.view_cols;
+  int top = w.options[kOptScrollTop], bottom = w.options[kOptScrollBottom];
+  int left = w.options[kOptScrollLeft], right = w.options[kOptScrollRight];
+  int first = it.col, last = it.col + std::max(it.width, 1) - 1;
+  int o = w.view_row, q = w.view_col;
+  if (it.row < o + top)
+    o = it.row - top;
+  else if (it.row > o + H - 1 - bottom)
+    o = it.row - (H - 1 - bottom);
+  if (it.row < o)
+    o = it.row;
+  else if (it.row > o + H - 1)
+    o = it.row - (H - 1);
+  if (first < q + left)
+    q = first - left;
+  else if (last > q + W - 1 - right)
+    q = last - (W - 1 - right);
+  if (first < q)
+    q = first;
+  else if (last > q + W - 1)
+    q = last - (W - 1);
+  o = std::clamp(o, 0, std::max(0, w.rows - H));
+  q = std::clamp(q, 0, std::max(0, w.cols - W));
+  if (o != w.view_row || q != w.view_col) WN_SetView(m->win, o, q);
+}
+
+void ReleaseTied(void* owner) {
+  Menu m = static_cast<Menu>(owner);
+  m->win = nullptr;  // the window is on its way out
+  m->magic = 0;
+  delete m;
 }
 
 }  // namespace
 
 Menu MN_Create(int rows, int cols, uint8_t win_attr, uint8_t high_attr, uint8_t item_attr,
                uint8_t fourth_attr, int signature) {
-  Window w = WN_Create(rows, cols, win_attr);
+  Window w = WN_CreateVirtual(rows, cols, win_attr);
   if (!w) return nullptr;
   auto* m = new KMenu;
   m->win = w;
@@ -98,18 +123,36 @@ Menu MN_Create(int rows, int cols, uint8_t win_attr, uint8_t high_attr, uint8_t 
   m->item_attr = item_attr;
   m->fourth_attr = fourth_attr;
   m->signature = signature;
-  m->keys.push_back(KMenuKey{pckey::kEsc.ch, pckey::kEsc.scan, kActLeave, 0, 0});
+  StandardKeys(m);
   return m;
 }
 
 void MN_Destroy(Menu m) {
-  if (!m) return;
-  WN_Destroy(m->win);
+  if (!Valid(m)) return;
+  if (m->win) {
+    if (m->win->owner == m) {
+      m->win->release_owner = nullptr;
+      m->win->owner = nullptr;
+    }
+    WN_Destroy(m->win);
+  }
+  m->magic = 0;
   delete m;
 }
 
+void MN_Tie(Menu m) {
+  if (!Valid(m) || !m->win) return;
+  m->win->owner = m;
+  m->win->release_owner = &ReleaseTied;
+}
+
+Menu MN_OfWindow(Window w) {
+  if (!w || w->release_owner != &ReleaseTied) return nullptr;
+  return static_cast<Menu>(w->owner);
+}
+
 int MN_Item(Menu m, int row, int col, int option, const char* text) {
-  if (!m || !text) {
+  if (!Valid(m) || !text) {
     KT_SetError(kErrBadArgument);
     return 0;
   }
@@ -117,21 +160,30 @@ int MN_Item(Menu m, int row, int col, int option, const char* text) {
     KT_SetError(kErrTooBig);
     return 0;
   }
-  m->items.push_back(KMenuItem{row, col, option, text});
-  DrawItem(m, static_cast<int>(m->items.size()) - 1);
+  KMenuItem item;
+  item.row = row;
+  item.col = col;
+  item.option = option;
+  item.text = text;
+  item.skip = option & 1;
+  item.width = static_cast<int>(item.text.size());
+  m->items.push_back(std::move(item));
+  m->by_pos.emplace(PosKey(row, col), Count(m) - 1);
+  MN_DrawItem(m, Count(m) - 1);
   return 1;
 }
 
 int mnitmkey(Menu m, int row, int col, int option, const char* text, const char* hot_keys,
              int action_bits) {
   if (!MN_Item(m, row, col, option, text)) return 0;
+  // Each item has bindings of its own, even for a character others carry.
   for (const char* p = hot_keys ? hot_keys : ""; *p; ++p)
-    mnkey(m, row, col, static_cast<uint8_t>(*p), 0, kActMoveTo | action_bits, 0);
+    m->keys.push_back(KMenuKey{static_cast<uint8_t>(*p), 0, kActHotKey | action_bits, row, col});
   return 1;
 }
 
 int mnkey(Menu m, int row, int col, uint8_t ch, uint8_t scan, int action, int option) {
-  if (!m) {
+  if (!Valid(m)) {
     KT_SetError(kErrBadArgument);
     return 0;
   }
@@ -142,7 +194,8 @@ int mnkey(Menu m, int row, int col, uint8_t ch, uint8_t scan, int action, int op
       return 1;
     }
     // Hot keys of different items share a character; a new item adds its own.
-    if (scan == 0 && (it->row != row || it->col != col) && (action & kActMoveTo)) break;
+    if (scan == 0 && (it->row != row || it->col != col) && (action & kActMoveMask) == kActHotKey)
+      break;
     *it = KMenuKey{ch, scan, action, row, col};
     return 1;
   }
@@ -156,11 +209,11 @@ int mnkey(Menu m, int row, int col, uint8_t ch, uint8_t scan, int action, int op
 
 int mnvdisp(Menu m, const Win_Loc* loc, int height, int width, int view_row, int view_col,
             const Win_Border* border) {
-  if (!m) {
+  if (!Valid(m)) {
     KT_SetError(kErrBadArgument);
     return 0;
   }
-  if (m->current < 0) m->current = FirstSelectable(m);
+  // No item becomes current here: a read picks its own start item.
   MN_DrawItems(m);
   return WN_Display(m->win, loc, height, width, view_row, view_col, border) ? 1 : 0;
 }
@@ -171,24 +224,148 @@ int MN_Select(Menu m, int row, int col, int flags) {
     KT_SetError(kErrNoItem);
     return 0;
   }
-  SetCurrent(m, i);
-  return 1;
+  return MN_SetCurrent(m, i);
 }
 
 int MN_FindItem(Menu m, int row, int col) {
-  if (!m) return -1;
-  for (size_t i = 0; i < m->items.size(); ++i)
-    if (m->items[i].row == row && m->items[i].col == col) return static_cast<int>(i);
-  return -1;
+  if (!Valid(m)) return -1;
+  auto it = m->by_pos.find(PosKey(row, col));
+  return it == m->by_pos.end() ? -1 : it->second;
+}
+
+int MN_NearestItem(Menu m, int from, int movement, bool wrap) {
+  if (!Valid(m) || m->items.empty()) return -1;
+  int n = Count(m);
+  if (movement == kActFirst) return FirstSelectable(m);
+  if (movement == kActLast) {
+    for (int i = n - 1; i >= 0; --i)
+      if (!m->items[i].skip) return i;
+    return -1;
+  }
+  if (from < 0 || from >= n) return -1;
+  if (movement == kActNext || movement == kActPrev) {
+    int dir = movement == kActNext ? 1 : -1;
+    for (int i = from + dir; i >= 0 && i < n; i += dir)
+      if (!m->items[i].skip) return i;
+    if (!wrap) return -1;
+    return MN_NearestItem(m, from, dir > 0 ? kActFirst : kActLast, false);
+  }
+  int dr = movement == kActUp ? -1 : movement == kActDown ? 1 : 0;
+  int dc = movement == kActLeft ? -1 : movement == kActRight ? 1 : 0;
+  if (dr == 0 && dc == 0) return -1;
+  const KMenuItem& cur = m->items[from];
+  int best = -1, best_d = 0, far = -1, far_d = 0;
+  for (int i = 0; i < n; ++i) {
+    const KMenuItem& it = m->items[i];
+    if (i == from || it.skip) continue;
+    if (dc != 0 && it.row != cur.row) continue;
+    if (dr != 0 && it.col != cur.col) continue;
+    int d = dc != 0 ? (it.col - cur.col) * dc : (it.row - cur.row) * dr;
+    if (d > 0 && (best < 0 || d < best_d)) {
+      best = i;
+      best_d = d;
+    }
+    // The wrap target is the farthest item the other way.
+    if (d < 0 && (far < 0 || d < far_d)) {
+      far = i;
+      far_d = d;
+    }
+  }
+  return best >= 0 ? best : (wrap ? far : -1);
+}
+
+void MN_DrawItem(Menu m, int i) {
+  if (!Valid(m) || !m->win || i < 0 || i >= Count(m)) return;
+  const KMenuItem& item = m->items[i];
+  uint8_t attr = i == m->current ? m->high_attr : MN_ItemColour(m, i);
+  KWindow& w = *m->win;
+  if (item.row < 0 || item.row >= w.rows) return;
+  for (int k = 0; k < item.width && k < static_cast<int>(item.text.size()); ++k) {
+    int c = item.col + k;
+    if (c < 0 || c >= w.cols) continue;
+    w.at(item.row, c) = Cell{static_cast<uint8_t>(item.text[k]), attr};
+  }
+  WN_Refresh(m->win);
 }
 
 void MN_DrawItems(Menu m) {
-  if (!m) return;
-  for (size_t i = 0; i < m->items.size(); ++i) DrawItem(m, static_cast<int>(i));
+  if (!Valid(m)) return;
+  for (int i = 0; i < Count(m); ++i) MN_DrawItem(m, i);
+}
+
+int MN_SetCurrent(Menu m, int i) {
+  if (!Valid(m) || !m->win) {
+    KT_SetError(kErrNotMenu);
+    return 0;
+  }
+  if (i >= Count(m)) i = -1;
+  int old = m->current;
+  if (old != i && old >= 0) m->previous = old;
+  m->current = i;
+  if (old != i) MN_DrawItem(m, old);
+  if (i >= 0) {
+    MN_DrawItem(m, i);
+    ScrollTo(m, i);
+  }
+  return 1;
+}
+
+uint8_t MN_ItemColour(Menu m, int i) {
+  if (!Valid(m) || i < 0 || i >= Count(m)) return 0;
+  uint8_t a = m->items[i].attr;
+  return a ? a : m->item_attr;
+}
+
+void MN_SetItemColour(Menu m, int i, uint8_t colour) {
+  if (!Valid(m) || i < 0 || i >= Count(m)) return;
+  m->items[i].attr = colour;
+  MN_DrawItem(m, i);
+}
+
+bool MN_CheckKeys(Menu m) {
+  if (!Valid(m)) return false;
+  bool way_out = false;
+  for (KMenuKey& b : m->keys) {
+    if ((b.action & kActMoveMask) == kActHotKey) {
+      int i = MN_FindItem(m, b.row, b.col);
+      b.active = i >= 0 && !m->items[i].skip;
+    }
+    if (b.active && (b.action & (kActChoose | kActLeave))) way_out = true;
+  }
+  return way_out;
+}
+
+int MN_FindKey(Menu m, PcKey key, int last) {
+  if (!Valid(m) || m->keys.empty()) return -1;
+  int n = static_cast<int>(m->keys.size());
+  if (last >= n) last = -1;
+  int start = last + 1;
+  int again = -1;
+  for (int k = 0; k < n; ++k) {
+    int i = (start + k) % n;
+    const KMenuKey& b = m->keys[i];
+    if (!b.active || !KeyMatches(b, key)) continue;
+    if (last < 0) return i;
+    const KMenuKey& l = m->keys[last];
+    if (b.action != l.action || b.row != l.row || b.col != l.col) return i;
+    if (again < 0) again = i;
+  }
+  return again;
+}
+
+int MN_Check(Menu m) {
+  if (!Valid(m)) return kErrNotMenu;
+  for (const KMenuKey& b : m->keys)
+    if (b.magic != kKeyMagic) return kErrBadKeyList;
+  for (const KMenuItem& it : m->items)
+    if (it.magic != kItemMagic) return kErrBadItemList;
+  if (!m->win || m->win->rows <= 0 || m->win->cols <= 0) return kErrNoMenuWindow;
+  if (!m->win->shown) return kErrNotDisplayed;
+  return 0;
 }
 
 int MN_Read(Menu m, int a, int b, int* row, int* col, uint8_t* ch, uint8_t* scan, int options) {
-  if (!m || m->items.empty()) {
+  if (!Valid(m) || m->items.empty()) {
     KT_SetError(kErrNoItem);
     return 1;
   }
@@ -202,39 +379,24 @@ int MN_Read(Menu m, int a, int b, int* row, int* col, uint8_t* ch, uint8_t* scan
     PcKey k = KB_Wait(Key_Filter, 0, 0);
     if (ch) *ch = k.ch;
     if (scan) *scan = k.scan;
-    auto choose = [&]() {
+    const KMenuKey* bind = FirstBinding(m, k);
+    if (!bind) continue;
+    int action = bind->action;
+    if (action & kActNone) continue;
+    int move = action & kActMoveMask;
+    int target = -1;
+    if (move == kActHotKey) {
+      target = MN_FindItem(m, bind->row, bind->col);
+    } else if (move >= kActUp && move <= kActLast) {
+      bool wrap = !((move == kActNext || move == kActPrev) && (action & kActNoWrap));
+      target = MN_NearestItem(m, m->current, move, wrap);
+    }
+    if (target >= 0 && target != m->current) MN_SetCurrent(m, target);
+    if (action & kActLeave) return 1;
+    if (action & kActChoose) {
       if (row) *row = m->items[m->current].row;
       if (col) *col = m->items[m->current].col;
       return 0;
-    };
-    if (const KMenuKey* bind = FindBinding(m, k)) {
-      if (bind->action & kActNone) continue;
-      if (bind->action == kActLeave) return 1;
-      int target = MN_FindItem(m, bind->row, bind->col);
-      if (bind->action == kActGoChoose) {
-        if (target >= 0) SetCurrent(m, target);
-        return choose();
-      }
-      if (target >= 0) SetCurrent(m, target);
-      continue;
-    }
-    if ((k.ch == 0x0D && (k.scan == 0x1C || k.scan == 0xE0))) return choose();
-    if (k.ch == 0x09) {
-      SetCurrent(m, Step(m, 1));
-    } else if (k == pckey::kShiftTab) {
-      SetCurrent(m, Step(m, -1));
-    } else if (Is(k, pckey::kLeft)) {
-      SetCurrent(m, Nearest(m, 0, -1));
-    } else if (Is(k, pckey::kRight)) {
-      SetCurrent(m, Nearest(m, 0, 1));
-    } else if (Is(k, pckey::kUp)) {
-      SetCurrent(m, Nearest(m, -1, 0));
-    } else if (Is(k, pckey::kDown)) {
-      SetCurrent(m, Nearest(m, 1, 0));
-    } else if (Is(k, pckey::kHome)) {
-      SetCurrent(m, FirstSelectable(m));
-    } else if (Is(k, pckey::kEnd)) {
-      SetCurrent(m, Last(m));
     }
   }
 }

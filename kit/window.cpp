@@ -81,13 +81,15 @@ void DrawWindow(const KWindow& w) {
     for (int c = 0; c < w.view_cols; ++c) {
       int ic = w.view_col + c;
       if (ic < 0 || ic >= w.cols) continue;
-      const Cell& cell = w.image[ir * w.cols + ic];
+      Cell cell = w.get(ir, ic);
       Put(w.loc.row + r, w.loc.col + c, cell.ch, cell.attr);
     }
   }
 }
 
-bool Valid(Window w) { return w != nullptr && w->rows > 0 && w->cols > 0; }
+bool Valid(Window w) {
+  return w != nullptr && w->rows > 0 && w->cols > 0;
+}
 
 void ScrollUp(Window w, int top, int left, int bottom, int right, int n, uint8_t attr) {
   for (int r = top; r <= bottom; ++r) {
@@ -109,8 +111,12 @@ void ScrollDown(Window w, int top, int left, int bottom, int right, int n, uint8
 
 }  // namespace
 
-int KT_Error() { return g_error; }
-void KT_SetError(int number) { g_error = number; }
+int KT_Error() {
+  return g_error;
+}
+void KT_SetError(int number) {
+  g_error = number;
+}
 
 Window WN_Create(int rows, int cols, uint8_t attr) {
   if (rows <= 0 || cols <= 0 || rows > 4096 || cols > 4096) {
@@ -129,8 +135,32 @@ Window WN_Create(int rows, int cols, uint8_t attr) {
   return w;
 }
 
+Window WN_CreateVirtual(int rows, int cols, uint8_t attr) {
+  if (rows <= 0 || cols <= 0 || rows > 32767 || cols > 32767) {
+    g_error = kErrBadArgument;
+    return nullptr;
+  }
+  auto* w = new KWindow;
+  w->rows = rows;
+  w->cols = cols;
+  w->attr = attr;
+  w->blank_attr = attr;
+  w->ragged = true;
+  w->lines.resize(rows);
+  w->view_rows = rows;
+  w->view_cols = cols;
+  w->options[kOptCursorTrack] = 1;
+  w->options[kOptWrap] = 1;
+  return w;
+}
+
 void WN_Destroy(Window w) {
   if (!w) return;
+  if (w->release_owner) {
+    void (*release)(void*) = w->release_owner;
+    w->release_owner = nullptr;
+    release(w->owner);
+  }
   if (w->shown) WN_Remove(w);
   if (g_current == w) g_current = nullptr;
   delete w;
@@ -173,8 +203,12 @@ int WN_Remove(Window w) {
   return 1;
 }
 
-void WN_Select(Window w) { g_current = w; }
-Window WN_Current() { return g_current; }
+void WN_Select(Window w) {
+  g_current = w;
+}
+Window WN_Current() {
+  return g_current;
+}
 
 int WN_Restore(Window w) {
   if (!Valid(w)) {
@@ -258,8 +292,8 @@ int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int 
   return 1;
 }
 
-int WN_PutRect(Window w, int top, int left, int bottom, int right, const char* text, int fg,
-               int bg, int options) {
+int WN_PutRect(Window w, int top, int left, int bottom, int right, const char* text, int fg, int bg,
+               int options) {
   if (!Valid(w) || !text) {
     g_error = kErrBadWindow;
     return 0;
@@ -358,6 +392,10 @@ int WN_Scroll(Window w, int n) {
 void WN_Clear(Window w, uint8_t attr) {
   if (!Valid(w)) return;
   std::fill(w->image.begin(), w->image.end(), Cell{' ', attr});
+  if (w->ragged) {
+    for (std::vector<Cell>& line : w->lines) line.clear();
+    w->blank_attr = attr;
+  }
   w->out_row = w->out_col = 0;
   MarkDirty();
 }
@@ -376,9 +414,13 @@ int WN_SetCursor(Window w, bool visible, int top, int bottom, int row, int col) 
   return 1;
 }
 
-const std::vector<Window>& WN_DisplayList() { return g_shown; }
+const std::vector<Window>& WN_DisplayList() {
+  return g_shown;
+}
 
-Cell* Kit_Desktop() { return g_desktop; }
+Cell* Kit_Desktop() {
+  return g_desktop;
+}
 
 void Kit_Compose() {
   if (!g_hooked) {

@@ -33,16 +33,14 @@ constexpr int16_t kBorderSingle = 16;
 constexpr int16_t kBorderDouble = 17;
 // Title placement bits: top title in bits 5-6, bottom title in bits 7-8.
 constexpr int16_t kTitleTopLeft = 0x00, kTitleTopCentre = 0x20, kTitleTopRight = 0x40;
-constexpr int16_t kTitleBottomLeft = 0x00, kTitleBottomCentre = 0x80,
-                  kTitleBottomRight = 0x100;
+constexpr int16_t kTitleBottomLeft = 0x00, kTitleBottomCentre = 0x80, kTitleBottomRight = 0x100;
 
 // Window options used by the programs.
 constexpr int kOptDecorate = 6;      // 1: window takes part in decoration (shadow-free here)
 constexpr int kOptHoldUpdates = 9;   // 1: screen updates held until set back to 0
 constexpr int kOptCursorTrack = 11;  // 1: cursor follows text output
 constexpr int kOptBit4 = 34;         // option bit 4 of the window
-constexpr int kOptScrollLeft = 35, kOptScrollRight = 36, kOptScrollTop = 37,
-              kOptScrollBottom = 38;
+constexpr int kOptScrollLeft = 35, kOptScrollRight = 36, kOptScrollTop = 37, kOptScrollBottom = 38;
 constexpr int kOptWrap = 41;  // 1: WN_Printf wraps long lines
 constexpr int kOptCount = 64;
 
@@ -50,7 +48,15 @@ struct KWindow {
   int rows = 0;
   int cols = 0;
   uint8_t attr = 0x07;
-  std::vector<Cell> image;  // rows * cols, row-major
+  std::vector<Cell> image;  // rows * cols, row-major (empty for a virtual window)
+  // A virtual window (WN_CreateVirtual) keeps one line per row, each only as
+  // long as its last written cell, so a large tree costs what is drawn on it.
+  bool ragged = false;
+  std::vector<std::vector<Cell>> lines;
+  uint8_t blank_attr = 0x07;  // colour of the cells never written
+  // Released together with the window (a tree window's menu).
+  void* owner = nullptr;
+  void (*release_owner)(void* owner) = nullptr;
   bool shown = false;
   Win_Loc loc;
   Win_Border border;
@@ -62,7 +68,17 @@ struct KWindow {
   int cursor_row = 0, cursor_col = 0, cursor_top = 6, cursor_bottom = 7;
   int options[kOptCount] = {};
 
-  Cell& at(int r, int c) { return image[r * cols + c]; }
+  Cell& at(int r, int c) {
+    if (!ragged) return image[r * cols + c];
+    std::vector<Cell>& line = lines[r];
+    if (c >= static_cast<int>(line.size())) line.resize(c + 1, Cell{' ', blank_attr});
+    return line[c];
+  }
+  Cell get(int r, int c) const {
+    if (!ragged) return image[r * cols + c];
+    const std::vector<Cell>& line = lines[r];
+    return c < static_cast<int>(line.size()) ? line[c] : Cell{' ', blank_attr};
+  }
 };
 using Window = KWindow*;
 
@@ -81,6 +97,9 @@ int KT_Error();
 void KT_SetError(int number);
 
 Window WN_Create(int rows, int cols, uint8_t attr);
+// A window larger than the screen (up to 32767 x 32767) that is shown through
+// a view; only the cells written on it take memory.
+Window WN_CreateVirtual(int rows, int cols, uint8_t attr);
 void WN_Destroy(Window w);
 // Displays the window at loc with a view of vh x vw cells starting at image
 // row vr, column vc (0 = whole window), framed by border (may be null).
@@ -107,8 +126,8 @@ int WN_SetView(Window w, int view_row, int view_col);
 // keep the cell's colours.
 int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int options);
 // Text laid into a rectangle of window w, wrapped at its right edge.
-int WN_PutRect(Window w, int top, int left, int bottom, int right, const char* text, int fg,
-               int bg, int options);
+int WN_PutRect(Window w, int top, int left, int bottom, int right, const char* text, int fg, int bg,
+               int options);
 // Formatted output into the current window at its output position; scrolls.
 int WN_Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Scrolls rows top..bottom, columns left..right of w up (n > 0) or down (n < 0).

@@ -50,6 +50,11 @@ int MN_ReadGrid(Menu menu, Window strip, int row, int col, int options, int mode
 // (1, 2), by the view less one row; returns the displacement in rows or columns.
 int Grid_Page(Window w, int direction);
 
+// The item a movement of a grid read reaches from item `from` (the action
+// word gives the movement and the no-wrap flag); tree mode pages the view
+// first and joins the first two items. `from` when the move stays.
+int Grid_Move(Menu menu, int from, int action, int mode);
+
 // What marking needs of the caller's file list, as plain functions over its
 // own records (see Mark_Ops_For below for lists with the usual field names).
 struct Mark_Ops {
