@@ -8,12 +8,11 @@
 
 #include "frame/settings.h"
 #include "kit/window.h"
-#include "platform/bios/bios.h"
-#include "platform/bios/console.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/term/headless_terminal.h"
 #include "temp_drive.h"
+#include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
 #include "ui/screen_file.h"
@@ -26,11 +25,6 @@ constexpr uint16_t kTestAttrs[19] = {0x17, 0x1D, 0x17, 0x30, 0x17, 0x1B, 0x30, 0
 class SelectionScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
-    Bios_Attach(&term);
-    Bios_Start();
     std::string msg;
     std::string spec = "C=" + c.path() + ";D=" + d.path();
     ASSERT_EQ(Dos_InitFrom(spec.c_str(), SUITE_BUILD_DIR, c.path(), &msg), 0) << msg;
@@ -61,8 +55,6 @@ class SelectionScreen : public ::testing::Test {
     Drive_Frame_Window = nullptr;
     NVW_FreeScreens(NVW_Table);
     NVW_Table = nullptr;
-    Bios_Stop();
-    Bios_Attach(nullptr);
   }
   static Window Copy(int number) {
     Window w = Screen_Window(number, 1);
@@ -71,6 +63,7 @@ class SelectionScreen : public ::testing::Test {
     if (copy) copy->image = w->image;
     return copy;
   }
-  HeadlessTerminal term;
+  HeadlessMachine machine;
+  HeadlessTerminal& term = machine.term;
   TempDir c, d;
 };
