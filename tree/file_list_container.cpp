@@ -27,7 +27,7 @@ FNode* CFS_File_List(CT_Node* node, FILE* stream, int columns) {
   uint16_t count = 0;
   if (!SeekFileCount(node, stream, &count)) return list;
   FT_Entry* tail = nullptr;
-  for (unsigned i = 0; i < count; ++i) {
+  for (unsigned i = 0; i < count && list->count < kFT_MaxFiles; ++i) {
     CFS_File_Entry entry;
     if (!CFS_Read_File_Entry(stream, &entry)) break;
     if (std::fseek(stream, entry.size, SEEK_CUR) != 0) break;

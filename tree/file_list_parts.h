@@ -6,6 +6,8 @@
 
 // A new empty list of dir; null with kit error 3 (no dir) or 14 (columns).
 FNode* FT_NewList(void* dir, int columns);
+// The most files a list holds (its count is 16-bit).
+constexpr int kFT_MaxFiles = 32767;
 // Appends a zeroed entry after *tail; null when memory runs out.
 FT_Entry* FT_Append(FNode* list, FT_Entry** tail, const char* name, uint8_t attribute, int32_t size,
                     uint16_t date);

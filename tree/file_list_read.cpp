@@ -80,6 +80,10 @@ FNode* FT_ReadDir(DT_Node* dir, int columns, const char* suffix) {
   FT_Entry* tail = nullptr;
   for (int rc = Dos_FindFirst(pattern.c_str(), kPlainFiles, &rec); rc == 0;
        rc = Dos_FindNext(&rec)) {
+    if (list->count == kFT_MaxFiles) {
+      Dos_FindClose(&rec);
+      break;
+    }
     if (!FT_Append(list, &tail, rec.name, rec.attrib, rec.size, rec.date)) {
       Dos_FindClose(&rec);
       FT_FreeEntries(list);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "frame/settings.h"
+#include "platform/bios/console.h"
 #include "tree/dir_tree.h"
 #include "tree/file_list.h"
 #include "tree/file_list_parts.h"
@@ -19,12 +20,13 @@ void Put(Window w, int row, int col, const char* text, uint16_t attr) {
   WN_PutText(row, col, 0, text, attr & 0x0F, (attr >> 4) & 0x0F, 0);
 }
 
+// Items default to the menu's third colour; each gets its own.
 void SetItemColour(Menu m, uint16_t attr) {
-  if (!m->items.empty()) m->items.back().attr = static_cast<uint8_t>(attr);
+  MN_SetItemColour(m, static_cast<int>(m->items.size()) - 1, static_cast<uint8_t>(attr));
 }
 
 int ItemFailed(FNode* list) {
-  std::printf("Error %d while installing item\n", KT_Error());
+  Con_Printf("Error %d while installing item\n", KT_Error());
   MN_Destroy(list->window);
   list->window = nullptr;
   return -1;
@@ -36,7 +38,7 @@ int FT_BuildWindow(FNode* list, int min_rows, uint16_t normal, uint16_t highligh
                    uint16_t attribute, uint16_t lines) {
   if (!list || (list->columns != 2 && list->columns != 4)) {
     KT_SetError(!list ? kErrBadWindow : kErrBadColumns);
-    std::printf("Error %d while creating menu\n", KT_Error());
+    Con_Printf("Error %d while creating menu\n", KT_Error());
     return -1;
   }
   int rows = (list->count + list->columns - 1) / list->columns + 4;
@@ -44,7 +46,7 @@ int FT_BuildWindow(FNode* list, int min_rows, uint16_t normal, uint16_t highligh
   Menu m = MN_Create(rows, kFT_Width, static_cast<uint8_t>(normal), static_cast<uint8_t>(highlight),
                      static_cast<uint8_t>(attribute), static_cast<uint8_t>(normal), 0);
   if (!m) {
-    std::printf("Error %d while creating menu\n", KT_Error());
+    Con_Printf("Error %d while creating menu\n", KT_Error());
     return -1;
   }
   list->window = m;
@@ -106,7 +108,6 @@ int FT_BuildWindow(FNode* list, int min_rows, uint16_t normal, uint16_t highligh
   else
     Put(m->win, row, kFirstCol, "NO FILES FOUND!", normal);
 
-  MN_DrawItems(m);
   WN_SetOption(m->win, kOptScrollLeft, 16);
   WN_SetOption(m->win, kOptScrollRight, 16);
   WN_SetOption(m->win, kOptScrollTop, 2);

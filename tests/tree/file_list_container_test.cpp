@@ -121,3 +121,22 @@ TEST_F(StoredList, FindEntryMatchesTheExactNameAndStopsAtItsContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoredList, AListHoldsAtMost32767Files) {
+  // A stored directory may count up to 65535 files; the list's count is
+  // 16-bit signed, so it stops at 32767 instead of wrapping round.
+  StoredDir many{"", {}, {}};
+  for (int i = 0; i < 32770; ++i) many.files.push_back({"F" + std::to_string(i), ""});
+  stream = Stored_Container(CFS_KIND_DRIVE, many);
+  CT_Node root = Node(0);
+  list = CFS_File_List(&root, stream, 4);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count, 32767);
+  const FT_Entry* last = list->first;
+  while (last->next) last = last->next;
+  EXPECT_STREQ(last->name, "F32766");
+}
+
+}  // namespace

@@ -309,3 +309,17 @@ TEST(FileListStrip, TextsForNoneOneSomeAndAllMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileList, AListOfAnotherFormatIsNotBuilt) {
+  c.File("a");
+  list = FT_ReadDir(Root(), 4, nullptr);
+  list->columns = 3;
+  EXPECT_EQ(FT_BuildWindow(list, 13, kNormal, kHigh, kAttr, kLines), -1);
+  EXPECT_EQ(list->window, nullptr);
+  Kit_Compose();
+  EXPECT_TRUE(Screen_Find("Error 14 while creating menu", nullptr, nullptr)) << Screen_Dump();
+}
+
+}  // namespace
