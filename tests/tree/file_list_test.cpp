@@ -318,8 +318,7 @@ TEST_F(FileList, AListOfAnotherFormatIsNotBuilt) {
   list->columns = 3;
   EXPECT_EQ(FT_BuildWindow(list, 13, kNormal, kHigh, kAttr, kLines), -1);
   EXPECT_EQ(list->window, nullptr);
-  Kit_Compose();
-  EXPECT_TRUE(Screen_Find("Error 14 while creating menu", nullptr, nullptr)) << Screen_Dump();
+  EXPECT_EQ(Con_Transcript(), "Error 14 while creating menu\n");
 }
 
 }  // namespace
