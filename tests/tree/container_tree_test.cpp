@@ -1,0 +1,192 @@
+// The directory tree stored in a container: load in both formats, stored
+// order, positions, paths, damaged and deep containers, the tree read.
+#include "tree/container_tree.h"
+
+#include <string>
+#include <vector>
+
+#include "tests/tree/file_list_stored.h"
+#include "tests/tree/selection_fixture.h"
+#include "tree/tree_window.h"
+#include "ui/grid_reader.h"
+
+namespace {
+
+// The tree as text: "NAME(child,child)" in sibling order.
+std::string Shape(const CT_Node* n) {
+  std::string out;
+  for (; n; n = n->next) {
+    if (!out.empty()) out += ",";
+    out += n->name;
+    if (n->child) out += "(" + Shape(n->child) + ")";
+  }
+  return out;
+}
+
+std::string Cells(Menu m, int row, int col, int n) {
+  std::string s;
+  for (int c = col; c < col + n; ++c) s += static_cast<char>(m->win->get(row, c).ch);
+  return s;
+}
+
+StoredDir Dir(const std::string& name, std::vector<StoredDir> dirs = {},
+              std::vector<StoredFile> files = {}) {
+  StoredDir d;
+  d.name = name;
+  d.dirs = std::move(dirs);
+  d.files = std::move(files);
+  return d;
+}
+
+class ContainerTree : public SelectionScreen {
+ protected:
+  void TearDown() override {
+    CT_Release(&tree);
+    if (stream) std::fclose(stream);
+    WN_Destroy(strip);
+    SelectionScreen::TearDown();
+  }
+  // Writes a container of kind in format and opens it again at the kind byte.
+  void Make(CFS_Format format, uint8_t kind, StoredDir& top) {
+    Stored_Buffers();
+    stream = std::tmpfile();
+    ASSERT_TRUE(CFS_Begin_Container_With(stream, "secret", format, kProfileFast, nullptr));
+    ASSERT_TRUE(CFS_Write_Kind(stream, kind));
+    if (kind == CFS_KIND_FILE) {
+      Stored_WriteFile(stream, top.files.at(0));
+    } else {
+      if (kind == CFS_KIND_TREE) {
+        top.position = std::ftell(stream);
+        CFS_Dir_Entry e;
+        std::strncpy(e.name, top.name.c_str(), sizeof e.name - 1);
+        ASSERT_TRUE(CFS_Write_Dir_Entry(stream, &e));
+      }
+      Stored_WriteContent(stream, top);
+    }
+    ASSERT_TRUE(CFS_Finish_Container(stream));
+    std::rewind(stream);
+    ASSERT_TRUE(CFS_Unlock(stream, "secret"));
+  }
+  // The same body cut after `keep` bytes (no trailer: read as legacy).
+  void Cut(long keep) {
+    std::rewind(stream);
+    std::string bytes(keep, '\0');
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), stream), bytes.size());
+    std::fclose(stream);
+    stream = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::rewind(stream);
+    ASSERT_TRUE(CFS_Unlock(stream, "secret"));
+  }
+  CT_Tree* tree = nullptr;
+  FILE* stream = nullptr;
+  Window strip = nullptr;
+};
+
+TEST_F(ContainerTree, BothFormatsLoadTheStoredOrderWithPositionsAndPaths) {
+  for (CFS_Format format : {CFS_FORMAT_LEGACY, CFS_FORMAT_SECURE}) {
+    SCOPED_TRACE(format == CFS_FORMAT_LEGACY ? "legacy" : "secure");
+    StoredDir top = Dir("PROJECT", {Dir("ZED", {Dir("INNER")}), Dir("SRC")},
+                        {{"A.TXT", "some text"}, {"B.TXT", "more"}});
+    Make(format, CFS_KIND_TREE, top);
+    ASSERT_TRUE(CT_LoadTree(&tree, stream));
+    EXPECT_EQ(CT_Single_File, 0);
+    EXPECT_EQ(Shape(tree->root), "PROJECT(ZED(INNER),SRC)") << "siblings are not sorted";
+    EXPECT_EQ(tree->root->position, 34);
+    EXPECT_EQ(tree->root->child->position, top.dirs[0].position);
+    EXPECT_EQ(tree->root->child->next->position, top.dirs[1].position);
+    EXPECT_EQ(tree->width, 5 + 16 * 2);
+    EXPECT_EQ(tree->height, 2 + 3);
+    CT_Node* src = tree->root->child->next;
+    EXPECT_STREQ(CT_makepath(src, nullptr), "PROJECT\\SRC");
+    EXPECT_STREQ(CT_makepath(tree->root, nullptr), "PROJECT\\");
+    EXPECT_EQ(CT_FindAt(tree->root, src->row, src->col), src);
+    EXPECT_EQ(CT_FindAt(tree->root, 2, 23), tree->root->child->child);
+    EXPECT_EQ(CT_FindAt(tree->root, 9, 9), nullptr);
+    ASSERT_NE(tree->window, nullptr);
+    CT_Release(&tree);
+    std::fclose(stream);
+    stream = nullptr;
+  }
+}
+
+TEST_F(ContainerTree, KindsOfContainer) {
+  StoredDir only;
+  only.files = {{"ONLY.DAT", "x"}};
+  Make(CFS_FORMAT_SECURE, CFS_KIND_FILE, only);
+  EXPECT_FALSE(CT_LoadTree(&tree, stream));
+  EXPECT_EQ(CT_Single_File, 1);
+  std::fclose(stream);
+
+  StoredDir drive = Dir("", {Dir("DOCS")}, {{"ROOT.TXT", "r"}});
+  Make(CFS_FORMAT_SECURE, CFS_KIND_DRIVE, drive);
+  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  EXPECT_EQ(CT_Single_File, 0);
+  EXPECT_STREQ(tree->root->name, " \\(ROOT) ");
+  EXPECT_EQ(tree->root->position, 0);
+  EXPECT_STREQ(CT_makepath(tree->root->child, nullptr), " \\(ROOT) \\DOCS");
+  std::fclose(stream);
+
+  StoredDir bare = Dir("EMPTY");
+  Make(CFS_FORMAT_LEGACY, CFS_KIND_TREE, bare);
+  ASSERT_TRUE(CT_LoadTree(&tree, stream)) << "a root alone is still a tree";
+  EXPECT_EQ(tree->width, 11);
+  EXPECT_EQ(tree->height, 4);
+}
+
+TEST_F(ContainerTree, LayoutOfTheStoredTreeCellByCell) {
+  StoredDir drive = Dir("", {Dir("ONE", {Dir("TWO"), Dir("SIX")})});
+  Make(CFS_FORMAT_SECURE, CFS_KIND_DRIVE, drive);
+  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  Menu m = tree->window;
+  EXPECT_EQ(Cells(m, 1, 0, 11), " " + std::string(kRootText) + " ");
+  EXPECT_EQ(Cells(m, 2, 4, 22), "\xC0\xC4\xC4ONE" + std::string(10, '\xC4') + "\xC2\xC4\xC4TWO");
+  EXPECT_EQ(Cells(m, 3, 0, 26), std::string(20, ' ') + "\xC0\xC4\xC4SIX")
+      << "no line at column 4: ONE has no next sibling";
+  EXPECT_EQ(m->win->get(2, 10).attr, Tree_Attrs[kTA_Lines]);
+  EXPECT_EQ(m->win->get(2, 7).attr, Tree_Attrs[kTA_Normal]);
+  EXPECT_EQ(MN_FindItem(m, 3, 23), 3);
+  EXPECT_EQ(m->win->options[kOptScrollLeft], 4);
+  EXPECT_EQ(m->win->options[kOptScrollBottom], 2);
+}
+
+TEST_F(ContainerTree, ADamagedContainerShowsTheDirectoriesReadBeforeTheDamage) {
+  StoredDir top = Dir("TOP", {Dir("FIRST", {}, {{"F.TXT", "ok"}}),
+                              Dir("SECOND", {}, {{"BIG.BIN", "0123456789"}}), Dir("THIRD")});
+  Make(CFS_FORMAT_LEGACY, CFS_KIND_TREE, top);
+  // Cut inside SECOND's file: its content runs past the end.
+  Cut(top.dirs[1].position + 18 + 2 + 22 + 4);
+  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  EXPECT_EQ(Shape(tree->root), "TOP(FIRST,SECOND)");
+}
+
+TEST_F(ContainerTree, ReadStartsOnTheRootAndShowsPathNotFoundForAPathTooLong) {
+  // 22 levels of 12-character names: the deepest paths pass 260 bytes.
+  StoredDir deepest = Dir("D21ABCDE.FGH");
+  for (int i = 20; i >= 0; --i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%02dABCDE.FGH", i);
+    deepest = Dir(name, {deepest});
+  }
+  StoredDir top = Dir("TOP", {deepest});
+  Make(CFS_FORMAT_SECURE, CFS_KIND_TREE, top);
+  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  strip = WN_Create(1, 73, Tree_Attrs[kTA_Highlight]);
+  Win_Loc view{1, 0, 7, 3}, strip_loc{1, 0, 21, 3};
+  Win_Border none;
+  term.when_idle([] { EXPECT_EQ(Screen_Text(21, 3, 5), "TOP\\ ") << Screen_Dump(); });
+  term.type("\x1b[B");
+  term.when_idle([] { EXPECT_EQ(Screen_Text(21, 3, 17), "TOP\\D00ABCDE.FGH "); });
+  term.type("\x1b[F");
+  term.when_idle(
+      [] { EXPECT_EQ(Screen_Text(21, 3, 16), std::string(kPathNotFound) + " ") << Screen_Dump(); });
+  term.type("\x1b[H\r");
+  EXPECT_EQ(CT_RunTree(tree, strip, &view, &strip_loc, 13, 73, &none, kGridReadOptions),
+            tree->root);
+  term.type("\x1b");
+  EXPECT_EQ(CT_RunTree(tree, strip, &view, &strip_loc, 13, 73, &none, kGridReadOptions), nullptr);
+  EXPECT_EQ(CT_RunTree(tree, nullptr, &view, &strip_loc, 13, 73, &none, kGridReadOptions), nullptr);
+  EXPECT_EQ(KT_Error(), kErrBadWindow);
+}
+
+}  // namespace
