@@ -65,10 +65,7 @@ MU_Item File_Format_Items[] = {
 };
 MU_Menu File_Format_Menu;
 
-int Set_Home_Item(MU_KeyRec* k, MU_Pos* pos) {
-  if (!IsEnter(k)) return 0;
-  return CFS_SetHome_FUNCT(k, pos);
-}
+int Set_Home_Item(MU_KeyRec* k, MU_Pos* pos) { return CFS_SetHome_FUNCT(k, pos); }
 
 int Set_Format_Item(MU_KeyRec* k, MU_Pos*) {
   if (!IsEnter(k)) return 0;
@@ -144,7 +141,6 @@ MU_Item Mgf_Items[] = {
 MU_Menu Mgf_Menu;
 
 int View_Item(MU_KeyRec* k, MU_Pos* pos) {
-  if (!IsEnter(k)) return 0;
   return pos->row == 0 ? CFS_View_File_FUNCT(k, pos) : CFS_View_Dir_FUNCT(k, pos);
 }
 

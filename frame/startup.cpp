@@ -18,6 +18,7 @@
 #include "platform/bios/console.h"
 #include "platform/bios/video.h"
 #include "tree/dir_tree.h"
+#include "tree/tree_window.h"
 #include "ui/screen_file.h"
 #include "ui/screens.h"
 
@@ -144,6 +145,7 @@ int Cofferlok_Main(const char* prog_path) {
   DT_GetCwd(Cur_Path);
   DT_SetHome(Cur_Path);
   Scan_Progress = Scan_Progress_Window;
+  DT_WireTreeWindow();
   DT_Prepare(Cur_Path);
 
   Panel_Help_Topic = Multi_Panel_Help_Topic = Display_Panel_Help_Topic = "inputscreen";

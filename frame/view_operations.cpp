@@ -1,0 +1,97 @@
+// View File and View Directory: pick a container, open it with its password,
+// and walk what is stored in it.
+#include <cstdio>
+#include <cstring>
+
+#include "container/cipher.h"
+#include "container/open_container.h"
+#include "frame/operations.h"
+#include "frame/settings.h"
+#include "tree/dir_tree.h"
+#include "tree/selection.h"
+#include "ui/screens.h"
+
+namespace {
+
+constexpr int kPickScreen = 19;
+constexpr int kMenuRow = 7, kMenuCol = 32;
+
+bool IsEnter(const MU_KeyRec* k) { return k->ch == 0x0D && (k->scan == 0x1C || k->scan == 0xE0); }
+
+struct View_Texts {
+  const char* title;
+  const char* prompt;
+};
+
+// The container path of the chosen directory and file.
+void Container_Path_Of(const char* dir, const Sel_List* sel) {
+  size_t len = strlen(dir);
+  const char* sep = len > 0 && dir[len - 1] == '\\' ? "" : "\\";
+  snprintf(Container_Path, kPathSize, "%s%s%s", dir, sep, sel->files[0]->name);
+}
+
+int View_Loop(const View_Texts& pick, bool directory) {
+  char dir[kPathSize];
+  DT_GetCwd(dir);
+  Sel_List* sel = nullptr;
+  for (;;) {
+    Win_Loc loc = Main_Loc;
+    Show_Screen(kPickScreen, &loc, &No_Border, 1);
+    int chosen = CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, dir, pick.title, pick.prompt,
+                                 pick.title, pick.prompt, kSelOneFile, &sel, ".CLF");
+    Remove_Screen(kPickScreen);
+    if (!chosen || !sel || sel->count < 1) break;
+    Container_Path_Of(dir, sel);
+    FILE* stream = CFS_Open_Container();
+    if (!stream) {
+      if (directory) break;
+      continue;
+    }
+    char path[kPathSize] = {};
+    if (directory) {
+      CFS_SelectContainerDir(pick.title, " View Cofferlok-File Directory                      ",
+                             path, stream);
+    } else {
+      // The stored file is chosen here; the page viewer comes with its own work.
+      delete CFS_SelectContainerFile(pick.title,
+                                     " Locate and Select File in Cofferlok to View        ",
+                                     pick.title,
+                                     " Locate and Select File in Cofferlok to View        ",
+                                     path, stream);
+    }
+    fclose(stream);
+    CFS_Forget_Container();
+  }
+  Remove_Screen(kPickScreen);
+  DT_ChangeDir(Home_Path);
+  CFS_FreeSel(sel);
+  return 0;
+}
+
+}  // namespace
+
+int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos*) {
+  if (!IsEnter(key)) return 0;
+  return View_Loop({"View CLF File ", " Locate and Select Cofferlok to View From           "},
+                   false);
+}
+
+int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos*) {
+  if (!IsEnter(key)) return 0;
+  return View_Loop({"View CLF Dir  ", " Locate and Select Cofferlok To View                "},
+                   true);
+}
+
+int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos*) {
+  if (!IsEnter(key)) return 0;
+  char path[kPathSize];
+  snprintf(path, sizeof path, "%s", Home_Path);
+  Sel_List* sel = nullptr;
+  if (CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, path, "SET HOME DIR   ",
+                      " Locate and Select Home Directory                   ", "SET HOME DIR   ",
+                      " Locate and Select Home Directory                   ", kSelDirectory, &sel,
+                      nullptr))
+    DT_SetHome(path);
+  CFS_FreeSel(sel);
+  return 0;
+}
