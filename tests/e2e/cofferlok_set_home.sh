@@ -12,7 +12,8 @@ trap 'tmux_stop; rm -rf "$drive"' EXIT
 mkdir -p "$drive/alpha/one" "$drive/beta" "$drive/gamma"
 
 tmux_start
-keys "DOS_DRIVES='C=$drive' $program; echo EXIT=\$?" Enter
+# Started in the drive's folder, so C: is the current drive.
+keys "cd '$drive' && DOS_DRIVES='C=$drive' $program; echo EXIT=\$?" Enter
 wait_for "MANAGE FILES" 20
 keys m Enter
 wait_for "Set Defaults"
