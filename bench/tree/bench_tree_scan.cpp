@@ -125,12 +125,12 @@ int main() {
   if (!mkdtemp(tmpl)) return 1;
   std::string gen = tmpl;
   MakeTree(gen);
-  std::string spec = "T=" + gen;
+  std::string drive_list = "T=" + gen;
   struct stat st;
   bool usr = stat("/usr", &st) == 0 && S_ISDIR(st.st_mode);
-  if (usr) spec += ";U=/usr";
+  if (usr) drive_list += ";U=/usr";
   std::string msg;
-  if (Dos_InitFrom(spec.c_str(), "", gen, &msg) != 0) {
+  if (Dos_InitFrom(drive_list.c_str(), "", gen, &msg) != 0) {
     std::fprintf(stderr, "%s\n", msg.c_str());
     RemoveTree(gen);
     return 1;

@@ -98,8 +98,8 @@ int main() {
   Bios_Attach(&term);
   Bios_Start();
   std::string msg;
-  std::string spec = "C=" + root;
-  if (Dos_InitFrom(spec.c_str(), "", root, &msg) != 0) {
+  std::string drive_list = "C=" + root;
+  if (Dos_InitFrom(drive_list.c_str(), "", root, &msg) != 0) {
     std::fprintf(stderr, "bench_tree_window: %s\n", msg.c_str());
     return 1;
   }

@@ -74,16 +74,16 @@ int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
   fresh.initialised = true;
   const char* env_case = std::getenv("DOS_NAME_CASE");
   fresh.upper_case = env_case && (std::strcmp(env_case, "upper") == 0);
-  std::string spec = drives_spec && *drives_spec ? drives_spec : "C=/";
+  std::string drive_list = drives_spec && *drives_spec ? drives_spec : "C=/";
   auto fail = [&](const std::string& text) {
     if (message) *message = "DOS_DRIVES: " + text;
     return 1;
   };
   size_t pos = 0;
-  while (pos <= spec.size()) {
-    size_t end = spec.find(';', pos);
-    if (end == std::string::npos) end = spec.size();
-    std::string item = spec.substr(pos, end - pos);
+  while (pos <= drive_list.size()) {
+    size_t end = drive_list.find(';', pos);
+    if (end == std::string::npos) end = drive_list.size();
+    std::string item = drive_list.substr(pos, end - pos);
     pos = end + 1;
     if (item.empty()) continue;
     int letter = std::toupper(static_cast<unsigned char>(item[0]));

@@ -27,8 +27,8 @@ int ProgramRun::run() {
   Cofferlok_ResetForTest();
   Bios_Attach(&term_);
   std::string message;
-  std::string spec = "C=" + drive_c_;
-  EXPECT_EQ(Dos_InitFrom(spec.c_str(), SUITE_BUILD_DIR, drive_c_, &message), 0) << message;
+  std::string drive_list = "C=" + drive_c_;
+  EXPECT_EQ(Dos_InitFrom(drive_list.c_str(), SUITE_BUILD_DIR, drive_c_, &message), 0) << message;
   std::string prog;
   EXPECT_TRUE(Dos_FromHostPath(std::string(SUITE_BUILD_DIR) + "cofferlok", &prog));
   int code = -1;

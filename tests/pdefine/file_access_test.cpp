@@ -19,9 +19,9 @@ TEST(FileAccess, TypedNamesGoThroughTheDriveTable) {
   fs::create_directories(root / "cur");
   fs::create_directories(root / "other");
   std::string message;
-  std::string spec = "C=" + (root / "cur").string() + ";D=" + (root / "other").string();
+  std::string drive_list = "C=" + (root / "cur").string() + ";D=" + (root / "other").string();
   ASSERT_EQ(0,
-            Dos_InitFrom(spec.c_str(), (root / "cur").string(), (root / "cur").string(), &message))
+            Dos_InitFrom(drive_list.c_str(), (root / "cur").string(), (root / "cur").string(), &message))
       << message;
 
   struct Case {

@@ -41,8 +41,8 @@ class TreeDrive : public ::testing::Test {
   void TearDown() override { DT_FreeAll(); }
   void Init() {
     std::string msg;
-    std::string spec = "D=" + d.path() + ";E=" + e.path();
-    ASSERT_EQ(Dos_InitFrom(spec.c_str(), "", d.path(), &msg), 0) << msg;
+    std::string drive_list = "D=" + d.path() + ";E=" + e.path();
+    ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), "", d.path(), &msg), 0) << msg;
     ASSERT_EQ(DT_InitDrives(), 2);
   }
   DT_Drive* Scan(char letter) {

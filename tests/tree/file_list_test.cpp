@@ -65,8 +65,8 @@ class FileList : public ::testing::Test {
   // Drive C: over the temporary directory, scanned.
   DT_Node* Root() {
     std::string msg;
-    std::string spec = "C=" + c.path();
-    EXPECT_EQ(Dos_InitFrom(spec.c_str(), "", c.path(), &msg), 0) << msg;
+    std::string drive_list = "C=" + c.path();
+    EXPECT_EQ(Dos_InitFrom(drive_list.c_str(), "", c.path(), &msg), 0) << msg;
     DT_InitDrives();
     DT_Drive* drive = DT_DriveOf('C');
     DT_ScanDrive(drive);

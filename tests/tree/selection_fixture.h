@@ -26,8 +26,8 @@ class SelectionScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string msg;
-    std::string spec = "C=" + c.path() + ";D=" + d.path();
-    ASSERT_EQ(Dos_InitFrom(spec.c_str(), SUITE_BUILD_DIR, c.path(), &msg), 0) << msg;
+    std::string drive_list = "C=" + c.path() + ";D=" + d.path();
+    ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), SUITE_BUILD_DIR, c.path(), &msg), 0) << msg;
     std::string screens;
     ASSERT_TRUE(Dos_FromHostPath(std::string(SUITE_BUILD_DIR) + "cfs_c.nvw", &screens));
     ASSERT_TRUE(NVW_ReadScreens(screens.c_str(), &NVW_Table));

@@ -13,7 +13,7 @@ namespace {
 TEST(DosInit, RefusesBadDriveLists) {
   TempDir a, b;
   struct Case {
-    std::string spec;
+    std::string drive_list;
     const char* says;
   } cases[] = {
       {"1=" + a.path(), "drive letter A to Z"},
@@ -25,7 +25,7 @@ TEST(DosInit, RefusesBadDriveLists) {
   };
   for (const Case& c : cases) {
     std::string msg;
-    EXPECT_NE(Dos_InitFrom(c.spec.c_str(), "", "", &msg), 0) << c.spec;
+    EXPECT_NE(Dos_InitFrom(c.drive_list.c_str(), "", "", &msg), 0) << c.drive_list;
     EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
   }
 }
@@ -33,16 +33,16 @@ TEST(DosInit, RefusesBadDriveLists) {
 TEST(DosInit, ProgramDirectoryOnNoDriveGetsTheLastFreeLetter) {
   TempDir data, prog;
   std::string msg;
-  std::string spec = "C=" + data.path() + ";Z=" + data.path() + "/z";
+  std::string drive_list = "C=" + data.path() + ";Z=" + data.path() + "/z";
   data.Dir("z");
-  ASSERT_EQ(Dos_InitFrom(spec.c_str(), prog.path(), data.path(), &msg), 0) << msg;
+  ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), prog.path(), data.path(), &msg), 0) << msg;
   EXPECT_EQ(Dos_ProgDrive(), 'Y' - 'A');
   std::string dos;
   prog.File("PRINTER.INF", "x");
   ASSERT_TRUE(Dos_FromHostPath(prog / "PRINTER.INF", &dos));
   EXPECT_EQ(dos, "Y:\\PRINTER.INF");
   // inside a drive it needs none
-  ASSERT_EQ(Dos_InitFrom(spec.c_str(), data.path(), data.path(), &msg), 0);
+  ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), data.path(), data.path(), &msg), 0);
   EXPECT_EQ(Dos_ProgDrive(), -1);
 }
 
@@ -51,8 +51,8 @@ TEST(DosInit, WorkingDirectoryGivesCurrentDriveAndDirectory) {
   b.Dir("Work");
   b.Dir("Work/long directory");
   std::string msg;
-  std::string spec = "C=" + a.path() + ";E=" + b.path();
-  ASSERT_EQ(Dos_InitFrom(spec.c_str(), "", b / "Work/long directory", &msg), 0) << msg;
+  std::string drive_list = "C=" + a.path() + ";E=" + b.path();
+  ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), "", b / "Work/long directory", &msg), 0) << msg;
   EXPECT_EQ(Dos_GetDisk(), 4);
   std::string cwd;
   ASSERT_EQ(Dos_GetCwd(-1, &cwd), 0);
@@ -68,8 +68,8 @@ TEST(DosInit, NestedDriveIsCutOutOfTheOuterOne) {
   outer.File("media/usb/f.txt");
   outer.Dir("media/other");
   std::string msg;
-  std::string spec = "C=" + outer.path() + ";D=" + outer.path() + "/media/usb";
-  ASSERT_EQ(Dos_InitFrom(spec.c_str(), "", outer.path(), &msg), 0) << msg;
+  std::string drive_list = "C=" + outer.path() + ";D=" + outer.path() + "/media/usb";
+  ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), "", outer.path(), &msg), 0) << msg;
   Dos_FindRec rec;
   std::vector<std::string> names;
   for (int e = Dos_FindFirst("C:\\MEDIA\\*.*", 0x10, &rec); !e; e = Dos_FindNext(&rec))

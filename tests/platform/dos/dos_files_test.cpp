@@ -20,8 +20,8 @@ class DosFiles : public ::testing::Test {
   void SetUp() override { Init(); }
   void Init() {
     std::string msg;
-    std::string spec = "D=" + d.path() + ";E=" + e.path();
-    ASSERT_EQ(Dos_InitFrom(spec.c_str(), "", d.path(), &msg), 0) << msg;
+    std::string drive_list = "D=" + d.path() + ";E=" + e.path();
+    ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), "", d.path(), &msg), 0) << msg;
   }
   std::vector<std::string> Find(const char* pattern, uint8_t attrib) {
     std::vector<std::string> names;

@@ -15,8 +15,8 @@ class DosPaths : public ::testing::Test {
     d.Dir("dos/bin");
     e.Dir("x");
     std::string msg;
-    std::string spec = "D=" + d.path() + ";E=" + e.path();
-    ASSERT_EQ(Dos_InitFrom(spec.c_str(), "", d / "dos/bin", &msg), 0) << msg;
+    std::string drive_list = "D=" + d.path() + ";E=" + e.path();
+    ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), "", d / "dos/bin", &msg), 0) << msg;
     ASSERT_EQ(Dos_ChDir("E:\\X"), 0);
   }
   TempDir d, e;
