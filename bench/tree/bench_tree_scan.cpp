@@ -12,17 +12,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/tree/bench_support.h"
+
 #include "platform/dos/dos_drives.h"
 #include "tree/dir_tree.h"
 
-extern char** environ;
-
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 int CountNodes(const DT_Node* n) {
   int count = 0;
@@ -30,25 +26,6 @@ int CountNodes(const DT_Node* n) {
   return count;
 }
 
-// Seconds for one `find DIR -type d > /dev/null`.
-double TimeFind(const std::string& dir) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"find", dir.c_str(), "-type", "d", nullptr};
-  double start = Now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double took = Now() - start;
-  posix_spawn_file_actions_destroy(&actions);
-  return took;
-}
 
 // Seconds for one scan of drive `letter` into the tree model (sorted, as
 // the program prepares it), and the number of directories.
@@ -88,11 +65,6 @@ void MakeTree(const std::string& root) {
   }
 }
 
-void RemoveTree(const std::string& root) {
-  nftw(
-      root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
-      32, FTW_DEPTH | FTW_PHYS);
-}
 
 struct Result {
   double ours, theirs;

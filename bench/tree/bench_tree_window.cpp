@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/tree/bench_support.h"
+
 #include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
@@ -20,29 +22,9 @@
 #include "tree/tree_window.h"
 #include "ui/grid_reader.h"
 
-extern char** environ;
-
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
-double TimeFind(const std::string& dir) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"find", dir.c_str(), "-type", "d", nullptr};
-  double start = Now();
-  pid_t pid = 0;
-  int status = 0;
-  bool ok = posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
-  if (ok) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return ok ? Now() - start : -1;
-}
 
 // 30 top directories, 40 below each, 24 below those: 30,030 in all, five
 // levels at most (a few chains go deeper).
@@ -70,11 +52,6 @@ int MakeTree(const std::string& root) {
   return made;
 }
 
-void RemoveTree(const std::string& root) {
-  nftw(
-      root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
-      32, FTW_DEPTH | FTW_PHYS);
-}
 
 DT_Node* Run(DT_Drive* drive, Window strip) {
   Win_Loc view{1, 0, kTreeViewRow, kTreeViewCol}, strip_loc{1, 0, kStripRow, kStripCol};
