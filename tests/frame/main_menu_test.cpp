@@ -5,16 +5,11 @@
 
 #include "frame/settings.h"
 #include "tests/frame/program_run.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 
 namespace {
 
-const char kEsc[] = "\x1b";
-const char kEnter[] = "\r";
-const char kDown[] = "\x1b[B";
-const char kLeft[] = "\x1b[D";
-const char kRight[] = "\x1b[C";
-const char kF1[] = "\x1bOP";
 constexpr uint8_t kHigh = 0x30;  // highlight bar, colour
 constexpr uint8_t kText = 0x17;  // menu text, colour
 

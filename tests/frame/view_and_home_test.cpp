@@ -9,14 +9,10 @@
 
 #include "frame/settings.h"
 #include "tests/frame/program_run.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 
 namespace {
-
-const char kEsc[] = "\x1b";
-const char kEnter[] = "\r";
-const char kDown[] = "\x1b[B";
-const char kRight[] = "\x1b[C";
 
 void QuitByKeys(HeadlessTerminal& t) {
   t.type(kEsc);

@@ -2,18 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_bytes.h"
 #include "tests/tree/selection_fixture.h"
 #include "tree/file_list.h"
 #include "tree/tree_window.h"
 
 namespace {
 
-constexpr const char* kEnter = "\r";
-constexpr const char* kEsc = "\x1b";
-constexpr const char* kRight = "\x1b[C";
-constexpr const char* kHome = "\x1b[H";
-constexpr const char* kPgDn = "\x1b[6~";
-constexpr const char* kF10 = "\x1b[21~";
 constexpr uint8_t kMark = 0x1E;
 
 class ListRun : public SelectionScreen {

@@ -2,16 +2,12 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/key_bytes.h"
 #include "tests/tree/file_list_stored.h"
 #include "tests/tree/selection_fixture.h"
 #include "tree/selection.h"
 
 namespace {
-
-constexpr const char* kEnter = "\r";
-constexpr const char* kEsc = "\x1b";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kRight = "\x1b[C";
 
 class StoredSelect : public SelectionScreen {
  protected:

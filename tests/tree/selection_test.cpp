@@ -4,16 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_bytes.h"
 #include "tests/tree/selection_fixture.h"
 #include "tree/tree_window.h"
 
 namespace {
-
-constexpr const char* kEnter = "\r";
-constexpr const char* kEsc = "\x1b";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kRight = "\x1b[C";
-constexpr const char* kF10 = "\x1b[21~";
 
 class Select : public SelectionScreen {
  protected:

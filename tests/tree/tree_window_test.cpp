@@ -5,13 +5,11 @@
 #include <string>
 
 #include "platform/term/program_exit.h"
+#include "tests/support/key_bytes.h"
 #include "tests/tree/selection_fixture.h"
 #include "ui/grid_reader.h"
 
 namespace {
-
-constexpr const char* kUp = "\x1b[A";
-constexpr const char* kDown = "\x1b[B";
 
 class TreeWindow : public SelectionScreen {
  protected:

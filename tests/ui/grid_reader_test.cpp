@@ -9,21 +9,10 @@
 
 #include "kit/keyboard.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 
 namespace {
-
-constexpr const char* kUp = "\x1b[A";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kRight = "\x1b[C";
-constexpr const char* kLeft = "\x1b[D";
-constexpr const char* kHome = "\x1b[H";
-constexpr const char* kEnd = "\x1b[F";
-constexpr const char* kPgUp = "\x1b[5~";
-constexpr const char* kPgDn = "\x1b[6~";
-constexpr const char* kTab = "\t";
-constexpr const char* kShiftTab = "\x1b[Z";
-constexpr const char* kF10 = "\x1b[21~";
 
 constexpr uint8_t kNormal = 0x17, kHigh = 0x30, kAttrColour = 0x1F, kMark = 0x1E;
 
