@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/settings.h"
+#include "tree/dir_tree.h"
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
@@ -65,6 +66,8 @@ TEST(SetHomePath, ChosenDirectoryBecomesTheHome) {
   EXPECT_EQ(run.run(), 0);
   EXPECT_TRUE(tree_seen);
   EXPECT_EQ(home_after, "C:\\ALPHA");
+  char cwd[kPathSize];
+  EXPECT_STREQ(DT_GetCwd(cwd), "C:\\ALPHA") << "the program ends in the home directory";
 }
 
 TEST(ViewDirectory, ShowsTheTreeStoredInAContainerAfterItsPassword) {
