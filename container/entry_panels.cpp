@@ -40,16 +40,13 @@ void Message(Window w, const char* text, uint16_t attr) {
   WN_Refresh(w);
 }
 
-// The text being edited, without blanks at the ends the check ignores.
-std::string Edited(bool trim_leading) {
+// The name being edited, without trailing blanks.
+std::string Edited_Name() {
   IP_EditState* s = IP_Edit_State;
   if (!s || !s->buffer) return {};
   std::string text(s->buffer, static_cast<size_t>(s->length));
   size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
-  if (trim_leading) text.erase(0, text.find_first_not_of(' ') == std::string::npos
-                                      ? text.size()
-                                      : text.find_first_not_of(' '));
   return text;
 }
 
@@ -78,15 +75,17 @@ void Check_Key(KeyRecord* key, bool (*acceptable)(), const char* refusal) {
   }
 }
 
+// Something but blanks was typed; the password itself is never copied.
 bool Pass_Acceptable() {
-  std::string text = Edited(true);
-  bool ok = !text.empty();
-  explicit_bzero(text.data(), text.size());
-  return ok;
+  IP_EditState* s = IP_Edit_State;
+  if (!s || !s->buffer) return false;
+  for (int i = 0; i < s->length; ++i)
+    if (s->buffer[i] != ' ') return true;
+  return false;
 }
 
 bool Name_Acceptable() {
-  std::string text = Edited(false);
+  std::string text = Edited_Name();
   return CFS_ValidName(text.c_str()) && text.find('.') == std::string::npos;
 }
 

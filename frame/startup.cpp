@@ -58,9 +58,19 @@ void Restore_Cursor() {
   Video_SetCursorShape(Saved_Cursor.hidden, Saved_Cursor.top, Saved_Cursor.bottom);
 }
 
+// The kept main menu; its window is screen 10's, which the screen table frees.
+void Release_Main_Menu() {
+  if (!Main_Menu.handle) return;
+  Main_Menu.handle->win = nullptr;
+  MN_Destroy(Main_Menu.handle);
+  Main_Menu.handle = nullptr;
+}
+
 // Shutdown steps 5 to 9.
 [[noreturn]] void Final_Steps() {
   Printer_Setup_Release();
+  WN_Destroy(Printer_Frame_Window);
+  Printer_Frame_Window = nullptr;
   Restore_Cursor();
   Prog_Dir[0] = Prog_Name[0] = Screen_File[0] = Help_File[0] = '\0';
   Break_Restore();
@@ -124,6 +134,7 @@ int Cofferlok_Main(const char* prog_path) {
   MainMenu_Reset();
   Main_Menu.window = Screen_Window(10, 1);
   if (!MU_Show(&Main_Menu, Attr_Table[4], Attr_Table[3], Attr_Table[4])) {
+    Release_Main_Menu();
     NVW_FreeScreens(NVW_Table);
     NVW_Table = nullptr;
     Final_Steps();
@@ -161,6 +172,7 @@ int Cofferlok_Main(const char* prog_path) {
   DT_ChangeDir(Home_Path);
   DT_FreeAll();
   Destroy_Shared_Windows();
+  Release_Main_Menu();
   NVW_FreeScreens(NVW_Table);
   NVW_Table = nullptr;
   Final_Steps();

@@ -302,6 +302,10 @@ int WN_PutRect(Window w, int top, int left, int bottom, int right, const char* t
   left = std::max(left, 0);
   bottom = std::min(bottom, w->rows - 1);
   right = std::min(right, w->cols - 1);
+  if (top > bottom || left > right) {
+    g_error = kErrTooBig;
+    return 0;
+  }
   int r = top, c = left;
   for (const char* p = text; *p && r <= bottom; ++p) {
     if (*p == '\n') {

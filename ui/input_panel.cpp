@@ -53,10 +53,9 @@ int IP_ShowFields(Window w, IP_Field* fields, int count) {
       return 1;
     }
     size_t len = strnlen(f.edit_buffer, static_cast<size_t>(cells));
-    std::memset(shown, ' ', static_cast<size_t>(cells));
-    std::memcpy(shown, f.edit_buffer, len);
+    IP_ShownCopy(shown, f.edit_buffer, len, &f.edit);
+    std::memset(shown + len, ' ', static_cast<size_t>(cells) - len);
     shown[cells] = '\0';
-    IP_MaskText(shown, &f.edit);
     if (f.field_attr_ptr) f.edit.field_attr = *f.field_attr_ptr;
     err = IP_WinPutRect(w, f.edit.field_row, f.edit.field_col, f.edit.field_row + f.edit.rows - 1,
                         f.edit.field_col + f.edit.cols - 1, shown, f.edit.field_attr);

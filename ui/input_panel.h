@@ -216,5 +216,10 @@ void IP_JustifyText(char* dest, const char* text, int width, uint8_t edit_option
 inline void* (*IP_Alloc)(size_t size) = std::malloc;
 // Releases a panel buffer; it is wiped first, since it may have held a secret.
 void IP_Free(void* p, size_t size);
-// The text as the field shows it: masked for a secret field.
-void IP_MaskText(char* text, const IP_EditPart* field);
+// Copies n characters of text as the field shows them (masked for a secret
+// field, so a secret is never copied) and ends the copy with a NUL.
+void IP_ShownCopy(char* dest, const char* text, size_t n, const IP_EditPart* field);
+// Edit buffers: guarded memory for a secret field (kept out of core dumps),
+// the panel allocation otherwise; wiped when released.
+char* IP_AllocEdit(size_t size, const IP_EditPart* field);
+void IP_FreeEdit(char* p, size_t size, const IP_EditPart* field);

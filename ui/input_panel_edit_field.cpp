@@ -31,14 +31,12 @@ int Draw(Window w, const IP_EditPart* field, const char* cells, IP_PutRectFn put
   const char* text = cells;
   std::string masked;
   if (field->secret) {
-    masked = cells;
-    IP_MaskText(masked.data(), field);
+    masked.resize(std::strlen(cells));
+    IP_ShownCopy(masked.data(), cells, masked.size(), field);
     text = masked.c_str();
   }
-  int err = put_rect(w, field->field_row, field->field_col, field->field_row + field->rows - 1,
-                     field->field_col + field->cols - 1, text, field->field_attr);
-  if (!masked.empty()) explicit_bzero(masked.data(), masked.size());
-  return err;
+  return put_rect(w, field->field_row, field->field_col, field->field_row + field->rows - 1,
+                  field->field_col + field->cols - 1, text, field->field_attr);
 }
 
 }  // namespace
@@ -57,7 +55,7 @@ int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_si
   s.window = w;
   s.field = field;
   s.cells = field->rows * field->cols;
-  s.buffer = static_cast<char*>(IP_Alloc(static_cast<size_t>(s.cells) + 1));
+  s.buffer = IP_AllocEdit(static_cast<size_t>(s.cells) + 1, field);
   if (!s.buffer) return 1;
   int max_text = buffer_size > 0 ? buffer_size - 1 : 0;
   s.usable = s.cells < max_text ? s.cells : max_text;
@@ -83,7 +81,7 @@ int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_si
                      field->field_col + s.cursor % field->cols);
     if (!err) err = Draw(w, field, s.buffer, put_rect);
     if (err) {
-      IP_Free(s.buffer, static_cast<size_t>(s.cells) + 1);
+      IP_FreeEdit(s.buffer, static_cast<size_t>(s.cells) + 1, field);
       return err;
     }
     IP_Edit_State = &s;
@@ -110,7 +108,7 @@ int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_si
 
   if (Finish(&s, outcome == kIpConfirmed) != 0) {
     set_cursor(w, saved.visible, saved.top, saved.bottom, saved.row, saved.col);
-    IP_Free(s.buffer, static_cast<size_t>(s.cells) + 1);
+    IP_FreeEdit(s.buffer, static_cast<size_t>(s.cells) + 1, field);
     return 1;
   }
   size_t len = std::strlen(s.buffer);
@@ -119,7 +117,7 @@ int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_si
   s.buffer[s.cells] = '\0';
   err = Draw(w, field, s.buffer, put_rect);
   int cursor_err = set_cursor(w, saved.visible, saved.top, saved.bottom, saved.row, saved.col);
-  IP_Free(s.buffer, static_cast<size_t>(s.cells) + 1);
+  IP_FreeEdit(s.buffer, static_cast<size_t>(s.cells) + 1, field);
   if (err) return err;
   if (cursor_err) return cursor_err;
   return outcome;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sodium.h>
+
 #include "ui/input_panel.h"
 
 namespace {
@@ -57,8 +59,25 @@ void IP_Free(void* p, size_t size) {
   std::free(p);
 }
 
-void IP_MaskText(char* text, const IP_EditPart* field) {
-  if (!field || !field->secret) return;
-  for (char* c = text; *c; ++c)
-    if (*c != ' ') *c = kIpMaskChar;
+
+void IP_ShownCopy(char* dest, const char* text, size_t n, const IP_EditPart* field) {
+  bool secret = field && field->secret;
+  for (size_t i = 0; i < n; ++i) dest[i] = secret && text[i] != ' ' ? kIpMaskChar : text[i];
+  dest[n] = '\0';
+}
+
+char* IP_AllocEdit(size_t size, const IP_EditPart* field) {
+  if (field && field->secret) {
+    if (sodium_init() < 0) return nullptr;
+    return static_cast<char*>(sodium_malloc(size));
+  }
+  return static_cast<char*>(IP_Alloc(size));
+}
+
+void IP_FreeEdit(char* p, size_t size, const IP_EditPart* field) {
+  if (field && field->secret) {
+    sodium_free(p);  // wipes before it frees
+    return;
+  }
+  IP_Free(p, size);
 }
