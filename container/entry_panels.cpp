@@ -171,6 +171,7 @@ bool Get_Pass(char* buffer, const char* prompt, int row, int col) {
   IP_Field field = Text_Field(3, 9, 32, prompt, prompt_col, Pass_KeyFilter, buffer, kPassSize);
   field.edit.secret = true;
   // The typed password stays in guarded memory, never in the ordinary heap.
+  if (sodium_init() < 0) return false;
   auto* edit = static_cast<char*>(sodium_malloc(kPassSize));
   if (!edit) return false;
   field.edit_buffer = edit;
