@@ -58,7 +58,7 @@ void Check_Key(KeyRecord* key, bool (*acceptable)(), const char* refusal) {
     IP_DropKey(key);
     return;
   }
-  if (key->ch == 0x0D && (key->scan == 0x1C || key->scan == 0xE0)) {
+  if (Is_Enter(key->ch, key->scan)) {
     key->ch = 0x00;
     key->scan = 0x44;
   }

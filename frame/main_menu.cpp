@@ -8,10 +8,9 @@
 
 namespace {
 
-bool IsEnter(const MU_KeyRec* k) { return k->ch == 0x0D && (k->scan == 0x1C || k->scan == 0xE0); }
-bool IsGrey(uint8_t ch) { return ch == 0x00 || ch == 0xE0; }
-
-uint8_t A(int i) { return static_cast<uint8_t>(Attr_Table[i]); }
+uint8_t A(int i) {
+  return static_cast<uint8_t>(Attr_Table[i]);
+}
 
 // Runs a pull-down over a fresh copy of the backdrop screen.
 int Popup_Over_Backdrop(MU_Menu* menu) {
@@ -31,7 +30,7 @@ void Mainbar_KeyFilter(KeyRecord* key, int v1, int v2) {
     KB_Stuff(0, 0x1B, 0x01);
     KB_Stuff(1, 0x00, 0x50);
     UT_IntFlag(was);
-  } else if (IsGrey(key->ch) && key->scan == 0x50) {
+  } else if (Is_Extended(key->ch) && key->scan == 0x50) {
     key->ch = 0x0D;
     key->scan = 0x1C;
   }
@@ -40,7 +39,7 @@ void Mainbar_KeyFilter(KeyRecord* key, int v1, int v2) {
 // First-level pull-downs: Left/Right close this one and open the neighbour.
 void Pulldown_KeyFilter(KeyRecord* key, int v1, int v2) {
   Help_KeyFilter(key, v1, v2);
-  if (!key->avail || !IsGrey(key->ch) || (key->scan != 0x4B && key->scan != 0x4D)) return;
+  if (!key->avail || !Is_Extended(key->ch) || (key->scan != 0x4B && key->scan != 0x4D)) return;
   uint8_t arrow_ch = key->ch, arrow_scan = key->scan;
   int was = UT_IntFlag(0);
   KB_Flush();
@@ -65,10 +64,12 @@ MU_Item File_Format_Items[] = {
 };
 MU_Menu File_Format_Menu;
 
-int Set_Home_Item(MU_KeyRec* k, MU_Pos* pos) { return CFS_SetHome_FUNCT(k, pos); }
+int Set_Home_Item(MU_KeyRec* k, MU_Pos* pos) {
+  return CFS_SetHome_FUNCT(k, pos);
+}
 
 int Set_Format_Item(MU_KeyRec* k, MU_Pos*) {
-  if (!IsEnter(k)) return 0;
+  if (!MU_IsEnter(k)) return 0;
   Popup_Over_Backdrop(&File_Format_Menu);
   return 0;
 }
@@ -109,14 +110,14 @@ MU_Item Help_Items[] = {
 MU_Menu Help_Menu;
 
 int Set_Defaults_Item(MU_KeyRec* k, MU_Pos*) {
-  if (!IsEnter(k)) return 0;
+  if (!MU_IsEnter(k)) return 0;
   User_Abort = 1;
   Popup_Over_Backdrop(&Def_Menu);
   return 0;
 }
 
 int Protect_Item(MU_KeyRec* k, MU_Pos* pos) {
-  if (!IsEnter(k)) return 0;
+  if (!MU_IsEnter(k)) return 0;
   User_Abort = 1;
   Popup_Over_Backdrop(&PFD_Menu);
   if (User_Abort) return 0;
@@ -125,7 +126,7 @@ int Protect_Item(MU_KeyRec* k, MU_Pos* pos) {
 }
 
 int Unprotect_Item(MU_KeyRec* k, MU_Pos* pos) {
-  if (!IsEnter(k)) return 0;
+  if (!MU_IsEnter(k)) return 0;
   CFS_Unprotect_FUNCT();
   return 0;
 }
@@ -158,7 +159,7 @@ MU_Item Pop_Items[] = {
 MU_Menu Pop_Menu;
 
 int End_Item(MU_KeyRec* k, MU_Pos* pos) {
-  if (!IsEnter(k)) return 0;
+  if (!MU_IsEnter(k)) return 0;
   if (pos->row == 1) Quit_Confirmed = 1;
   return 1;
 }
@@ -172,7 +173,7 @@ MU_Menu End_Menu;
 // --- the main bar -----------------------------------------------------------
 
 int Bar_Item(MU_KeyRec* k, MU_Pos* pos) {
-  if (!IsEnter(k)) return 0;
+  if (!MU_IsEnter(k)) return 0;
   static MU_Menu* const pulldowns[] = {&Help_Menu, &Mgf_Menu, &Vew_Menu, &Pop_Menu};
   static const int columns[] = {1, 15, 34, 47};
   for (int i = 0; i < 4; ++i) {
@@ -184,17 +185,15 @@ int Bar_Item(MU_KeyRec* k, MU_Pos* pos) {
 }
 
 int Quit_Item(MU_KeyRec* k, MU_Pos*) {
-  if (!IsEnter(k) && !(k->ch == 0x1B && k->scan == 0x01)) return 0;
+  if (!MU_IsEnter(k) && !(k->ch == 0x1B && k->scan == 0x01)) return 0;
   if (Break_Flag) return 1;
   Popup_Over_Backdrop(&End_Menu);
   return Quit_Confirmed ? 1 : 0;
 }
 
 MU_Item Main_Items[] = {
-    {2, 1, "    HELP     ", Bar_Item, "Hh"},
-    {2, 15, "   MANAGE FILES   ", Bar_Item, "Mm"},
-    {2, 34, "    VIEW    ", Bar_Item, "Vv"},
-    {2, 47, "   PRINT OPTIONS   ", Bar_Item, "Pp"},
+    {2, 1, "    HELP     ", Bar_Item, "Hh"},  {2, 15, "   MANAGE FILES   ", Bar_Item, "Mm"},
+    {2, 34, "    VIEW    ", Bar_Item, "Vv"},  {2, 47, "   PRINT OPTIONS   ", Bar_Item, "Pp"},
     {2, 67, "    QUIT    ", Quit_Item, "Qq"},
 };
 
@@ -208,9 +207,20 @@ constexpr uint16_t kReadOpts = 0x3014;
 
 MU_Menu Pulldown(MU_Item* items, uint16_t count, int row, int col, int height, int width,
                  KeyFilterFn filter, const char* name) {
-  return MU_Menu{count,  kMuPulldown, static_cast<int16_t>(row), static_cast<int16_t>(col),
-                 static_cast<int16_t>(height), static_cast<int16_t>(width), items, filter,
-                 name,   nullptr,     nullptr, &Pulldown_Border, nullptr, kReadOpts};
+  return MU_Menu{count,
+                 kMuPulldown,
+                 static_cast<int16_t>(row),
+                 static_cast<int16_t>(col),
+                 static_cast<int16_t>(height),
+                 static_cast<int16_t>(width),
+                 items,
+                 filter,
+                 name,
+                 nullptr,
+                 nullptr,
+                 &Pulldown_Border,
+                 nullptr,
+                 kReadOpts};
 }
 
 }  // namespace
@@ -226,7 +236,11 @@ void MainMenu_Reset() {
   Vew_Menu = Pulldown(Vew_Items, 2, 4, 34, 2, 16, Pulldown_KeyFilter, "Vew_menu");
   Pop_Menu = Pulldown(Pop_Items, 3, 4, 47, 3, 17, Pulldown_KeyFilter, "Pop_menu");
   End_Menu = Pulldown(End_Items, 2, 4, 67, 2, 11, Pulldown_KeyFilter, "Endmenu");
-  Main_Menu = MU_Menu{5,       kMuHorizontal | kMuKeep, 0, 0, 25, 80, Main_Items,
-                      Mainbar_KeyFilter, "mainmenu", nullptr, Main_Keys, &No_Border, nullptr,
-                      kReadOpts};
+  Main_Menu = MU_Menu{5,          kMuHorizontal | kMuKeep,
+                      0,          0,
+                      25,         80,
+                      Main_Items, Mainbar_KeyFilter,
+                      "mainmenu", nullptr,
+                      Main_Keys,  &No_Border,
+                      nullptr,    kReadOpts};
 }

@@ -16,8 +16,6 @@ namespace {
 constexpr int kPickScreen = 19;
 constexpr int kMenuRow = 7, kMenuCol = 32;
 
-bool IsEnter(const MU_KeyRec* k) { return k->ch == 0x0D && (k->scan == 0x1C || k->scan == 0xE0); }
-
 struct View_Texts {
   const char* title;
   const char* prompt;
@@ -53,11 +51,9 @@ int View_Loop(const View_Texts& pick, bool directory) {
                              path, stream);
     } else {
       // The stored file is chosen here; the page viewer comes with its own work.
-      delete CFS_SelectContainerFile(pick.title,
-                                     " Locate and Select File in Cofferlok to View        ",
-                                     pick.title,
-                                     " Locate and Select File in Cofferlok to View        ",
-                                     path, stream);
+      delete CFS_SelectContainerFile(
+          pick.title, " Locate and Select File in Cofferlok to View        ", pick.title,
+          " Locate and Select File in Cofferlok to View        ", path, stream);
     }
     fclose(stream);
     CFS_Forget_Container();
@@ -71,19 +67,19 @@ int View_Loop(const View_Texts& pick, bool directory) {
 }  // namespace
 
 int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos*) {
-  if (!IsEnter(key)) return 0;
+  if (!MU_IsEnter(key)) return 0;
   return View_Loop({"View CLF File ", " Locate and Select Cofferlok to View From           "},
                    false);
 }
 
 int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos*) {
-  if (!IsEnter(key)) return 0;
+  if (!MU_IsEnter(key)) return 0;
   return View_Loop({"View CLF Dir  ", " Locate and Select Cofferlok To View                "},
                    true);
 }
 
 int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos*) {
-  if (!IsEnter(key)) return 0;
+  if (!MU_IsEnter(key)) return 0;
   char path[kPathSize];
   snprintf(path, sizeof path, "%s", Home_Path);
   Sel_List* sel = nullptr;

@@ -13,7 +13,7 @@ namespace {
 constexpr int kTextRows = 19;
 constexpr int kTextCols = 74;
 
-bool Grey(PcKey k, uint8_t scan) { return (k.ch == 0x00 || k.ch == 0xE0) && k.scan == scan; }
+bool Grey(PcKey k, uint8_t scan) { return Is_Extended(k.ch) && k.scan == scan; }
 
 void Draw(Window w, const std::vector<std::string>& lines, int top, uint8_t attr) {
   WN_Clear(w, attr);

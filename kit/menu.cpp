@@ -60,7 +60,7 @@ void StandardKeys(Menu m) {
 bool KeyMatches(const KMenuKey& b, PcKey k) {
   if (b.ch != k.ch) return false;
   // A hot key is bound by its character alone.
-  return b.scan == k.scan || (b.scan == 0 && b.ch != 0x00 && b.ch != 0xE0);
+  return b.scan == k.scan || (b.scan == 0 && !Is_Extended(b.ch));
 }
 
 // MN_Read's lookup: an exact binding first, then a hot key of the character.

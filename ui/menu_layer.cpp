@@ -137,7 +137,7 @@ int MU_Run(MU_Menu* menu, uint8_t marked_attr) {
     MU_KeyRec key{ch, scan};
     MU_Pos pos{static_cast<int16_t>(row), static_cast<int16_t>(col)};
     bool mark = (menu->flags & kMuPulldown) && (win->border.type & 0x1F) != kBorderNone &&
-                !once && ch == 0x0D && (scan == 0x1C || scan == 0xE0);
+                !once && Is_Enter(ch, scan);
     if (mark) {
       win->border.attr = marked_attr;
       WN_DrawBorder(win);

@@ -4,6 +4,7 @@
 #include "kit/keyboard.h"
 #include "kit/menu.h"
 #include "kit/window.h"
+#include "platform/term/pc_key.h"
 
 // Static menu descriptions and their runner over the kit's menus.
 
@@ -16,6 +17,11 @@ struct MU_Pos {
   int16_t col;
 };
 using MU_Handler = int (*)(MU_KeyRec* key, MU_Pos* pos);
+
+// Item handlers that act only on Enter test the key with this.
+inline bool MU_IsEnter(const MU_KeyRec* k) {
+  return Is_Enter(k->ch, k->scan);
+}
 
 struct MU_Item {
   int16_t row;

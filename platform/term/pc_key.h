@@ -9,6 +9,15 @@ struct PcKey {
   bool operator==(const PcKey&) const = default;
 };
 
+// Enter on the main keyboard or the keypad.
+constexpr bool Is_Enter(uint8_t ch, uint8_t scan) {
+  return ch == 0x0D && (scan == 0x1C || scan == 0xE0);
+}
+// An extended key of either cursor pad (character 00h, or E0h for the grey pad).
+constexpr bool Is_Extended(uint8_t ch) {
+  return ch == 0x00 || ch == 0xE0;
+}
+
 namespace pckey {
 constexpr PcKey kEsc{0x1B, 0x01};
 constexpr PcKey kEnter{0x0D, 0x1C};
