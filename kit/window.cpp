@@ -118,8 +118,9 @@ void KT_SetError(int number) {
   g_error = number;
 }
 
-Window WN_Create(int rows, int cols, uint8_t attr) {
-  if (rows <= 0 || cols <= 0 || rows > 4096 || cols > 4096) {
+// A window of rows x cols with the whole of it in view; its cells are the caller's to set up.
+static Window New_Window(int rows, int cols, uint8_t attr, int limit) {
+  if (rows <= 0 || cols <= 0 || rows > limit || cols > limit) {
     g_error = kErrBadArgument;
     return nullptr;
   }
@@ -127,7 +128,6 @@ Window WN_Create(int rows, int cols, uint8_t attr) {
   w->rows = rows;
   w->cols = cols;
   w->attr = attr;
-  w->image.assign(static_cast<size_t>(rows) * cols, Cell{' ', attr});
   w->view_rows = rows;
   w->view_cols = cols;
   w->options[kOptCursorTrack] = 1;
@@ -135,22 +135,18 @@ Window WN_Create(int rows, int cols, uint8_t attr) {
   return w;
 }
 
+Window WN_Create(int rows, int cols, uint8_t attr) {
+  Window w = New_Window(rows, cols, attr, 4096);
+  if (w) w->image.assign(static_cast<size_t>(rows) * cols, Cell{' ', attr});
+  return w;
+}
+
 Window WN_CreateVirtual(int rows, int cols, uint8_t attr) {
-  if (rows <= 0 || cols <= 0 || rows > 32767 || cols > 32767) {
-    g_error = kErrBadArgument;
-    return nullptr;
-  }
-  auto* w = new KWindow;
-  w->rows = rows;
-  w->cols = cols;
-  w->attr = attr;
+  Window w = New_Window(rows, cols, attr, 32767);
+  if (!w) return nullptr;
   w->blank_attr = attr;
   w->ragged = true;
   w->lines.resize(rows);
-  w->view_rows = rows;
-  w->view_cols = cols;
-  w->options[kOptCursorTrack] = 1;
-  w->options[kOptWrap] = 1;
   return w;
 }
 

@@ -323,8 +323,9 @@ TEST_F(GridReader, ResultCodes) {
   EXPECT_EQ(Run(2, 4, kGridTree, "").code, kErrNoStartItem);
   // Hot keys of skipped items are off; Esc alone still ends a read.
   EXPECT_TRUE(MN_CheckKeys(menu));
-  for (const KMenuKey& b : menu->keys)
+  for (const KMenuKey& b : menu->keys) {
     if ((b.action & kActMoveMask) == kActHotKey) EXPECT_FALSE(b.active);
+  }
 }
 
 TEST_F(GridReader, StartItemFallsBackToTheColumnThenTheRowThenTheFirst) {

@@ -29,7 +29,7 @@ int Keep(MU_KeyRec*, MU_Pos*) {
 int Close(MU_KeyRec*, MU_Pos* pos) { return 10 + pos->row; }
 
 MU_Menu Vertical(MU_Item* items, uint16_t count, uint16_t flags = kMuPulldown) {
-  return MU_Menu{count, flags, 5, 10, count, 12, items, nullptr, "testmenu", nullptr,
+  return MU_Menu{count, flags, 5, 10, static_cast<int16_t>(count), 12, items, nullptr, "testmenu", nullptr,
                  nullptr, nullptr, nullptr, 0x3014};
 }
 
