@@ -324,7 +324,9 @@ TEST_F(GridReader, ResultCodes) {
   // Hot keys of skipped items are off; Esc alone still ends a read.
   EXPECT_TRUE(MN_CheckKeys(menu));
   for (const KMenuKey& b : menu->keys) {
-    if ((b.action & kActMoveMask) == kActHotKey) EXPECT_FALSE(b.active);
+    if ((b.action & kActMoveMask) == kActHotKey) {
+      EXPECT_FALSE(b.active);
+    }
   }
 }
 
