@@ -12,11 +12,12 @@
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
+#include "platform/dos/dos_stream.h"
 #include "platform/term/headless_terminal.h"
 #include "tests/container/container_test_util.h"
+#include "tests/support/build_dir.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
-#include "platform/dos/dos_stream.h"
 #include "ui/screen_file.h"
 
 namespace {
@@ -27,10 +28,10 @@ class Panels : public Container_Test {
  protected:
   void SetUp() override {
     Container_Test::SetUp();
-    Attr_Table[5] = 0x1B;  // prompts and the message line
-    Attr_Table[6] = 0x30;  // fields
+    Attr_Table[5] = 0x1B;   // prompts and the message line
+    Attr_Table[6] = 0x30;   // fields
     Attr_Table[21] = 0x4F;  // errors
-    FILE* f = fopen(SUITE_BUILD_DIR "cfs_c.nvw", "rb");
+    FILE* f = fopen(Build_File("cfs_c.nvw").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(NVW_ReadScreenStream(f, &NVW_Table), 1);
     fclose(f);

@@ -12,13 +12,16 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/term/program_exit.h"
+#include "tests/support/build_dir.h"
 
 ProgramRun::ProgramRun(bool colour) : term_(25, 80, colour) {
   char tmpl[] = "/tmp/cofferlok-test-XXXXXX";
   drive_c_ = mkdtemp(tmpl);
 }
 
-ProgramRun::~ProgramRun() { std::filesystem::remove_all(drive_c_); }
+ProgramRun::~ProgramRun() {
+  std::filesystem::remove_all(drive_c_);
+}
 
 int ProgramRun::run() {
   Bios_Reset();
@@ -30,7 +33,7 @@ int ProgramRun::run() {
   std::string drive_list = "C=" + drive_c_;
   EXPECT_EQ(Dos_InitFrom(drive_list.c_str(), SUITE_BUILD_DIR, drive_c_, &message), 0) << message;
   std::string prog;
-  EXPECT_TRUE(Dos_FromHostPath(std::string(SUITE_BUILD_DIR) + "cofferlok", &prog));
+  EXPECT_TRUE(Dos_FromHostPath(Build_File("cofferlok"), &prog));
   int code = -1;
   try {
     code = Cofferlok_Main(prog.c_str());

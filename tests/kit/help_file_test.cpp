@@ -6,16 +6,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "tests/support/build_dir.h"
 
-// The product's data files are built beside the programs.
-std::string BuildFile(const char* name) {
-#ifdef SUITE_BUILD_DIR
-  return std::string(SUITE_BUILD_DIR) + name;
-#else
-  return name;
-#endif
-}
+namespace {
 
 int Parse(const std::string& text, Help_Doc* doc = nullptr, int* bad = nullptr) {
   Help_Doc scratch;
@@ -145,7 +138,7 @@ TEST(HelpFile, BuiltHelpFilesHoldEveryTopic) {
   for (const char* file : {"cofr_c.hlp", "cofr_m.hlp"}) {
     Help_Doc doc;
     int bad = 0;
-    ASSERT_EQ(Help_LoadFile(BuildFile(file).c_str(), &doc, &bad), kHelpOk)
+    ASSERT_EQ(Help_LoadFile(Build_File(file).c_str(), &doc, &bad), kHelpOk)
         << file << " line " << bad;
     for (const char* t : topics) {
       const Help_Page* page = Help_FindTopic(doc, t);
@@ -154,8 +147,8 @@ TEST(HelpFile, BuiltHelpFilesHoldEveryTopic) {
     }
   }
   Help_Doc colour, mono;
-  ASSERT_EQ(Help_LoadFile(BuildFile("cofr_c.hlp").c_str(), &colour), kHelpOk);
-  ASSERT_EQ(Help_LoadFile(BuildFile("cofr_m.hlp").c_str(), &mono), kHelpOk);
+  ASSERT_EQ(Help_LoadFile(Build_File("cofr_c.hlp").c_str(), &colour), kHelpOk);
+  ASSERT_EQ(Help_LoadFile(Build_File("cofr_m.hlp").c_str(), &mono), kHelpOk);
   EXPECT_EQ(colour.topics.size(), mono.topics.size());
   EXPECT_NE(colour.text_attr, mono.text_attr);
 }

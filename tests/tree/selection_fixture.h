@@ -12,6 +12,7 @@
 #include "platform/dos/dos_stream.h"
 #include "platform/term/headless_terminal.h"
 #include "temp_drive.h"
+#include "tests/support/build_dir.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
@@ -29,7 +30,7 @@ class SelectionScreen : public ::testing::Test {
     std::string drive_list = "C=" + c.path() + ";D=" + d.path();
     ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), SUITE_BUILD_DIR, c.path(), &msg), 0) << msg;
     std::string screens;
-    ASSERT_TRUE(Dos_FromHostPath(std::string(SUITE_BUILD_DIR) + "cfs_c.nvw", &screens));
+    ASSERT_TRUE(Dos_FromHostPath(Build_File("cfs_c.nvw"), &screens));
     ASSERT_TRUE(NVW_ReadScreens(screens.c_str(), &NVW_Table));
     std::memcpy(Attr_Table, kTestAttrs, sizeof kTestAttrs);
     for (int i = 0; i < 9; ++i) Tree_Attrs[i] = Attr_Table[10 + i];

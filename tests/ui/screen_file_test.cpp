@@ -10,17 +10,9 @@
 #include <vector>
 
 #include "platform/bios/console.h"
+#include "tests/support/build_dir.h"
 
 namespace {
-
-// The product's data files are built beside the programs.
-std::string BuildFile(const char* name) {
-#ifdef SUITE_BUILD_DIR
-  return std::string(SUITE_BUILD_DIR) + name;
-#else
-  return name;
-#endif
-}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -298,7 +290,7 @@ TEST(ScreenFile, MissingFileAndMissingSlotFail) {
 class ProductScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    FILE* f = std::fopen(BuildFile("cfs_c.nvw").c_str(), "rb");
+    FILE* f = std::fopen(Build_File("cfs_c.nvw").c_str(), "rb");
     ASSERT_NE(f, nullptr) << "cfs_c.nvw is built into the build folder";
     ASSERT_EQ(NVW_ReadScreenStream(f, &table_), 1);
     std::fclose(f);
