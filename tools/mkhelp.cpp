@@ -4,24 +4,15 @@
 // attribute lines of one kind of display, or checks a built one. REQUIRED
 // lists the topic names the programs ask for, one a line.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/help_file.h"
 #include "tools/cp437_text.h"
+#include "tools/text_file.h"
 
 namespace {
-
-bool ReadText(const char* path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;

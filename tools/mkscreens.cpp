@@ -3,24 +3,14 @@
 // sources may come in any order; together they must hold screens 0 to N-1.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/screen_source.h"
+#include "tools/text_file.h"
 #include "ui/screen_file.h"
 
 namespace {
-
-bool ReadText(const char* path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
 
 // Encodes both planes and checks that they decode to the source again.
 bool Encode(const Screen_Source& src, NVW_Screen* e) {
