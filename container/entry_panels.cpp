@@ -1,11 +1,10 @@
 #include "container/entry_panels.h"
 
-#include <sodium.h>
-
 #include <cstring>
 #include <string>
 
 #include "container/container_hooks.h"
+#include "container/secret_buffer.h"
 #include "frame/settings.h"
 #include "kit/keyboard.h"
 #include "platform/bios/console.h"
@@ -171,12 +170,11 @@ bool Get_Pass(char* buffer, const char* prompt, int row, int col) {
   IP_Field field = Text_Field(3, 9, 32, prompt, prompt_col, Pass_KeyFilter, buffer, kPassSize);
   field.edit.secret = true;
   // The typed password stays in guarded memory, never in the ordinary heap.
-  if (sodium_init() < 0) return false;
-  auto* edit = static_cast<char*>(sodium_malloc(kPassSize));
+  auto* edit = static_cast<char*>(Secret_Alloc(kPassSize));
   if (!edit) return false;
   field.edit_buffer = edit;
   int result = Run_Panel(&field, row, col, nullptr, 0);
-  sodium_free(edit);
+  Secret_Free(edit);
   if (result != kIpConfirmed) return false;
   Trim(buffer, true);
   return buffer[0] != '\0';
