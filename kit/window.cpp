@@ -19,13 +19,18 @@ Cell g_desktop[kScreenRows * kScreenCols];
 bool g_dirty = true;
 bool g_hooked = false;
 
+// The machine composes the screen through the kit before each terminal
+// update, and console output also lands on the desktop.
+void Hook() {
+  if (g_hooked) return;
+  Bios_SetComposeHook(&Kit_Compose);
+  Con_SetMirror(g_desktop);
+  g_hooked = true;
+}
+
 void MarkDirty() {
   g_dirty = true;
-  if (!g_hooked) {
-    Bios_SetComposeHook(&Kit_Compose);
-    Con_SetMirror(g_desktop);
-    g_hooked = true;
-  }
+  Hook();
 }
 
 void Put(int row, int col, uint8_t ch, uint8_t attr) {
@@ -423,11 +428,7 @@ Cell* Kit_Desktop() {
 }
 
 void Kit_Compose() {
-  if (!g_hooked) {
-    Bios_SetComposeHook(&Kit_Compose);
-    Con_SetMirror(g_desktop);
-    g_hooked = true;
-  }
+  Hook();
   if (!g_dirty) return;
   g_dirty = false;
   std::copy(std::begin(g_desktop), std::end(g_desktop), Video_Cells());
