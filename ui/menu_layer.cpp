@@ -32,6 +32,17 @@ void MU_Fail(const char* name, int number) {
   Prog_Exit(1);
 }
 
+namespace {
+
+// A menu whose set-up failed gives its new kit menu back before the program ends.
+[[noreturn]] void Fail_New_Menu(MU_Menu* menu, const char* name, int number) {
+  MN_Destroy(menu->handle);
+  menu->handle = nullptr;
+  MU_Fail(name, number);
+}
+
+}  // namespace
+
 int MU_Create(MU_Menu* menu, uint8_t win_attr, uint8_t high_attr, uint8_t third_attr) {
   bool is_new = false;
   if (!menu->handle || menu->window) {
@@ -67,13 +78,13 @@ int MU_Create(MU_Menu* menu, uint8_t win_attr, uint8_t high_attr, uint8_t third_
     if (item.row < 0) item.row = static_cast<int16_t>(run_row);
     if (item.col < 0) item.col = static_cast<int16_t>(run_col);
     if (!mnitmkey(menu->handle, item.row, item.col, 0, item.text, item.keys ? item.keys : "", 0))
-      MU_Fail("mnitmkey", KT_Error());
+      Fail_New_Menu(menu, "mnitmkey", KT_Error());
   }
   mnkey(menu->handle, 0, 0, 0x00, 0x3B, kActNone, 0);
   for (MU_Key* k = menu->extra_keys; k && (k->ch || k->scan); ++k) {
     if (!mnkey(menu->handle, k->row, k->col, static_cast<uint8_t>(k->ch),
                static_cast<uint8_t>(k->scan), k->action, k->option))
-      MU_Fail("mnkey", KT_Error());
+      Fail_New_Menu(menu, "mnkey", KT_Error());
   }
   return 0;
 }

@@ -130,7 +130,7 @@ TEST(ControlStringEditor, HexCodesWithAutomaticCommas) {
     PRN_Ctl_Str s;
     std::memset(&s, 0xCC, sizeof s);
     s.Count = static_cast<uint8_t>(c.before.size());
-    std::memcpy(s.Codes, c.before.data(), c.before.size());
+    if (!c.before.empty()) std::memcpy(s.Codes, c.before.data(), c.before.size());
     ScriptConsole sc(c.keys);
     EXPECT_EQ(-1, Catching([&] { Pd_EditCtl(sc.console, &s, c.capacity); })) << c.what;
     EXPECT_EQ(c.shown, sc.out.text) << c.what;

@@ -230,7 +230,7 @@ Bytes SampleFile() {
 
 int ReadBytes(const Bytes& data, Screen_Table** slot) {
   FILE* f = std::tmpfile();
-  std::fwrite(data.data(), 1, data.size(), f);
+  if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
   std::rewind(f);
   const int ok = NVW_ReadScreenStream(f, slot);
   std::fclose(f);
