@@ -19,6 +19,7 @@ TEST(Break, CtrlCInAPulldownEndsTheProgramWithoutAsking) {
   t.type("\x03");
   bool still_running = false;
   t.when_idle([&] { still_running = true; }, 100);
+  run.allow_unfinished_script();  // the probe must find the program gone
   EXPECT_EQ(run.run(), 0);
   EXPECT_FALSE(still_running);
 }
@@ -29,6 +30,7 @@ TEST(Break, QuitAfterABreakDoesNotAsk) {
   bool still_running = false;
   t.when_idle([&] { raise(SIGINT); }, kAfterSplashMs);
   t.when_idle([&] { still_running = true; }, 100);
+  run.allow_unfinished_script();  // the probe must find the program gone
   EXPECT_EQ(run.run(), 0);
   EXPECT_FALSE(still_running);
   EXPECT_EQ(Break_Flag, 0) << "reset for the next run";

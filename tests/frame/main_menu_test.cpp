@@ -42,6 +42,7 @@ TEST(MainMenu, EscOnTheBarOpensTheQuitMenuWithYesLit) {
   t.type(kEnter);
   StillRunning after;
   after.arm(t);
+  run.allow_unfinished_script();  // the probe must find the program gone
   EXPECT_EQ(run.run(), 0);
   EXPECT_TRUE(checked);
   EXPECT_FALSE(after.seen) << "Yes in the quit menu must end the program";

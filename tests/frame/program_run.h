@@ -12,14 +12,17 @@ class ProgramRun {
   HeadlessTerminal& term() { return term_; }
   // Host directory behind drive C:.
   const std::string& drive_c() const { return drive_c_; }
-  // Runs the program to its end; returns the exit code.
+  // Runs the program to its end; returns the exit code. The test fails when
+  // the key script did not run to its end, unless the test says that is the point.
   int run();
+  void allow_unfinished_script() { script_must_finish_ = false; }
   std::string stderr_text() const { return err_; }
 
  private:
   HeadlessTerminal term_;
   std::string drive_c_;
   std::string err_;
+  bool script_must_finish_ = true;
 };
 
 // Times of the splash: a script step after this many ms finds the main bar.

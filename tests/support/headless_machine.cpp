@@ -1,5 +1,7 @@
 #include "tests/support/headless_machine.h"
 
+#include <gtest/gtest.h>
+
 #include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
@@ -18,6 +20,8 @@ HeadlessMachine::HeadlessMachine(bool colour) : term(25, 80, colour) {
 }
 
 HeadlessMachine::~HeadlessMachine() {
+  if (script_must_finish_)
+    EXPECT_TRUE(term.script_done()) << "the key script did not run to its end";
   Bios_Stop();
   Bios_Attach(nullptr);
   Sig_RestoreBreak();

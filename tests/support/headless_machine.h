@@ -11,5 +11,11 @@ class HeadlessMachine {
   HeadlessMachine(const HeadlessMachine&) = delete;
   HeadlessMachine& operator=(const HeadlessMachine&) = delete;
 
+  // For tests whose leftover steps are the point (the program ended early).
+  void allow_unfinished_script() { script_must_finish_ = false; }
+
   HeadlessTerminal term;
+
+ private:
+  bool script_must_finish_ = true;
 };

@@ -46,6 +46,7 @@ TEST_F(Abort, FilterDoesNothingBeforeTheHandlersAreIn) {
 
 TEST_F(Abort, PollConsumesOtherKeysAndStopsOnEscOrBreak) {
   term.when_idle([] {}, 1'000'000);  // the terminal stays for the whole test
+  machine.allow_unfinished_script();
   Kbq_PutEnd(PcKey{'x', 0x2D});
   EXPECT_EQ(Poll_Abort(), 0);
   EXPECT_EQ(Kbq_Count(), 0) << "keys other than Esc are dropped";

@@ -678,6 +678,7 @@ TEST_P(InputPanelMemory, OutOfMemoryEndsThePanelWithCode1) {
   g_allocs = 0, g_fail_from = KeyTableAllocations() + c.after_key_table;
   IP_Alloc = FailingAlloc;
   term.type(kF10);
+  machine.allow_unfinished_script();  // the panel ends before it reads a key
   EXPECT_EQ(Run(&f, 1), 1);
   EXPECT_EQ(Con_Transcript(), c.message);
   EXPECT_STREQ(buf, "abc");
