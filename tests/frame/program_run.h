@@ -15,11 +15,14 @@ class ProgramRun {
   // Runs the program to its end; returns the exit code.
   int run();
   std::string stderr_text() const { return err_; }
+  // Runs the program from this host folder instead of the build folder's data.
+  void set_program_dir(const std::string& dir) { prog_dir_ = dir; }
 
  private:
   HeadlessTerminal term_;
   std::string drive_c_;
   std::string err_;
+  std::string prog_dir_;
 };
 
 // Times of the splash: a script step after this many ms finds the main bar.
