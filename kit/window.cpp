@@ -437,6 +437,7 @@ void Kit_Compose() {
     DrawWindow(*w);
     if (w->cursor_on) cursor_win = w;
   }
+  Con_DrawKept(Video_Cells());
   if (cursor_win) {
     int r = cursor_win->loc.row + cursor_win->cursor_row - cursor_win->view_row;
     int c = cursor_win->loc.col + cursor_win->cursor_col - cursor_win->view_col;
