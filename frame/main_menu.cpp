@@ -111,7 +111,10 @@ MU_Menu PFD_Menu;
 const char* const Help_Topics[] = {"overview", "tutorial", "Mgf_menu", "Vew_menu", "Pop_menu"};
 
 int Help_Item(MU_KeyRec*, MU_Pos* pos) {
-  if (pos->row >= 0 && pos->row < 5) HL_Show(Help_File, Help_Topics[pos->row], nullptr, nullptr, 0);
+  if (pos->row >= 0 && pos->row < 5) {
+    Key_Line key_line(kKeysHelpPage);
+    HL_Show(Help_File, Help_Topics[pos->row], nullptr, nullptr, 0);
+  }
   KT_SetError(0);
   return 0;
 }

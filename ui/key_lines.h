@@ -14,7 +14,8 @@ enum Key_Line_Screen : int {
   kKeysContainerTree = 31,  // the tree stored in a Cofferlok file
   kKeysPasswordPanel = 32,  // the password panel
   kKeysNamePanel = 33,      // the panels that ask for a name
-  kKeyLineScreensEnd = 34,  // one past the last screen the program uses
+  kKeysHelpPage = 34,       // a help page, from F1 or the Help menu
+  kKeyLineScreensEnd = 35,  // one past the last screen the program uses
 };
 
 class Key_Line {

@@ -50,6 +50,7 @@ const std::string kListLine =
     kAll + " PgUp PgDn Move   Letter Jump   Enter Choose   Esc Tree   F1 Help";
 const std::string kStoredTreeLine =
     kAll + " PgUp PgDn Move   Letter Jump   Enter Choose   Esc Back   F1 Help";
+const std::string kHelpLine = kUD + " PgUp PgDn Home End Scroll   Esc Return";
 const std::string kPasswordLine =
     "Type the password   " + kLR + " Home End Del Edit   Enter Accept   Esc Cancel   F1 Help";
 
@@ -60,11 +61,17 @@ TEST(KeyLines, EachPlaceNamesItsOwnKeys) {
     std::string line;
   } walk[] = {
       {"main bar", {}, kBarLine},
+      {"Help menu", {"h", kEnter}, kPulldownLine},
+      {"a page of the Help menu", {kEnter}, kHelpLine},
+      {"back in the Help menu", {kEsc}, kPulldownLine},
+      {"back on the bar", {kEsc}, kBarLine},
       {"Manage Files pull-down", {"m", kEnter}, kPulldownLine},
       {"Set Defaults", {kEnter}, kSubMenuLine},
       {"Set File Format", {kDown, kEnter}, kSubMenuLine},
       {"Set Home Path: drive menu", {kEsc, kUp, kEnter}, kDriveLine},
       {"Set Home Path: tree", {kEnter}, kTreeLine},
+      {"help page of the tree", {kF1}, kHelpLine},
+      {"back in the tree", {kEsc}, kTreeLine},
       {"back in Set Defaults", {kEsc, kEsc}, kSubMenuLine},
       {"View pull-down", {kEsc, kRight}, kPulldownLine},
       {"View File: drive menu", {kEnter}, kDriveLine},
