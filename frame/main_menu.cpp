@@ -133,7 +133,7 @@ int Set_Defaults_Item(MU_KeyRec* k, MU_Pos*) {
   return 0;
 }
 
-int Protect_Item(MU_KeyRec* k, MU_Pos* pos) {
+int Protect_Item(MU_KeyRec* k, MU_Pos*) {
   if (!MU_IsEnter(k)) return 0;
   User_Abort = 1;
   Popup_Submenu(&PFD_Menu);
@@ -142,7 +142,7 @@ int Protect_Item(MU_KeyRec* k, MU_Pos* pos) {
   return 0;
 }
 
-int Unprotect_Item(MU_KeyRec* k, MU_Pos* pos) {
+int Unprotect_Item(MU_KeyRec* k, MU_Pos*) {
   if (!MU_IsEnter(k)) return 0;
   CFS_Unprotect_FUNCT();
   return 0;

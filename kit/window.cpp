@@ -274,7 +274,7 @@ static uint8_t Colours(const KWindow& w, const Cell& cell, int fg, int bg) {
   return back | fore;
 }
 
-int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int options) {
+int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int) {
   Window w = g_current;
   if (!Valid(w) || !text) {
     g_error = kErrBadWindow;
@@ -294,7 +294,7 @@ int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int 
 }
 
 int WN_PutRect(Window w, int top, int left, int bottom, int right, const char* text, int fg, int bg,
-               int options) {
+               int) {
   if (!Valid(w) || !text) {
     g_error = kErrBadWindow;
     return 0;
