@@ -11,6 +11,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_stream.h"
 #include "ui/input_panel.h"
+#include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 #include "ui/screen_file.h"
 #include "ui/screens.h"
@@ -173,6 +174,7 @@ bool Get_Pass(char* buffer, const char* prompt, int row, int col) {
   auto* edit = static_cast<char*>(Secret_Alloc(kPassSize));
   if (!edit) return false;
   field.edit_buffer = edit;
+  Key_Line key_line(kKeysPasswordPanel);
   int result = Run_Panel(&field, row, col, nullptr, 0);
   Secret_Free(edit);
   if (result != kIpConfirmed) return false;
@@ -183,6 +185,7 @@ bool Get_Pass(char* buffer, const char* prompt, int row, int col) {
 bool Get_Name(char* buffer, int row, int col) {
   IP_Field field = Text_Field(3, 17, 8, "Enter Name of Cofferlok File to Create", 8,
                               Name_KeyFilter, buffer, 9);
+  Key_Line key_line(kKeysNamePanel);
   int result = Run_Panel(&field, row, col, ".CLF", 25);
   if (result != kIpConfirmed) return false;
   Trim(buffer, false);

@@ -4,6 +4,7 @@
 #include "frame/settings.h"
 #include "kit/help.h"
 #include "kit/interrupts.h"
+#include "ui/key_lines.h"
 #include "ui/screens.h"
 
 namespace {
@@ -16,6 +17,19 @@ uint8_t A(int i) {
 int Popup_Over_Backdrop(MU_Menu* menu) {
   Window backdrop = Show_ScreenCopy(0, &Backdrop_Loc, &No_Border, 1);
   int result = MU_Popup(menu, A(4), A(3), A(4), A(2));
+  Drop_Window(&backdrop);
+  return result;
+}
+
+// The second-level menus have no Left/Right: their key line over the
+// backdrop's does not offer them.
+int Popup_Submenu(MU_Menu* menu) {
+  Window backdrop = Show_ScreenCopy(0, &Backdrop_Loc, &No_Border, 1);
+  int result;
+  {
+    Key_Line key_line(kKeysSubMenu);
+    result = MU_Popup(menu, A(4), A(3), A(4), A(2));
+  }
   Drop_Window(&backdrop);
   return result;
 }
@@ -70,7 +84,7 @@ int Set_Home_Item(MU_KeyRec* k, MU_Pos* pos) {
 
 int Set_Format_Item(MU_KeyRec* k, MU_Pos*) {
   if (!MU_IsEnter(k)) return 0;
-  Popup_Over_Backdrop(&File_Format_Menu);
+  Popup_Submenu(&File_Format_Menu);
   return 0;
 }
 
@@ -97,7 +111,10 @@ MU_Menu PFD_Menu;
 const char* const Help_Topics[] = {"overview", "tutorial", "Mgf_menu", "Vew_menu", "Pop_menu"};
 
 int Help_Item(MU_KeyRec*, MU_Pos* pos) {
-  if (pos->row >= 0 && pos->row < 5) HL_Show(Help_File, Help_Topics[pos->row], nullptr, nullptr, 0);
+  if (pos->row >= 0 && pos->row < 5) {
+    Key_Line key_line(kKeysHelpPage);
+    HL_Show(Help_File, Help_Topics[pos->row], nullptr, nullptr, 0);
+  }
   KT_SetError(0);
   return 0;
 }
@@ -112,20 +129,20 @@ MU_Menu Help_Menu;
 int Set_Defaults_Item(MU_KeyRec* k, MU_Pos*) {
   if (!MU_IsEnter(k)) return 0;
   User_Abort = 1;
-  Popup_Over_Backdrop(&Def_Menu);
+  Popup_Submenu(&Def_Menu);
   return 0;
 }
 
-int Protect_Item(MU_KeyRec* k, MU_Pos* pos) {
+int Protect_Item(MU_KeyRec* k, MU_Pos*) {
   if (!MU_IsEnter(k)) return 0;
   User_Abort = 1;
-  Popup_Over_Backdrop(&PFD_Menu);
+  Popup_Submenu(&PFD_Menu);
   if (User_Abort) return 0;
   CFS_Protect_FUNCT(Protect_Choice);
   return 0;
 }
 
-int Unprotect_Item(MU_KeyRec* k, MU_Pos* pos) {
+int Unprotect_Item(MU_KeyRec* k, MU_Pos*) {
   if (!MU_IsEnter(k)) return 0;
   CFS_Unprotect_FUNCT();
   return 0;

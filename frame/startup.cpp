@@ -3,20 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "container/entry_panels.h"
 #include "frame/attributes.h"
 #include "frame/break_handlers.h"
 #include "frame/main_menu.h"
-#include "frame/scan_progress.h"
 #include "frame/menu_buffers.h"
 #include "frame/operations.h"
+#include "frame/scan_progress.h"
 #include "frame/settings.h"
 #include "kit/keyboard.h"
-#include "platform/term/program_exit.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/bios/video.h"
+#include "platform/dos/dos_stream.h"
+#include "platform/term/program_exit.h"
 #include "tree/dir_tree.h"
 #include "tree/tree_window.h"
 #include "ui/screen_file.h"
@@ -112,8 +114,13 @@ int Cofferlok_Main(const char* prog_path) {
 
   Printer_Setup_Load();
   if (!NVW_ReadScreens(Screen_File, &NVW_Table)) {
-    // The program is not usable without its screens: say so and stop.
-    Err_Printf("cofferlok: cannot read the screen file %s\n", Screen_File);
+    // The program is not usable without its screens: say so and stop, with
+    // the host path too, since the user cannot map a drive letter like Z:.
+    std::string host;
+    if (Dos_ToHostPath(Screen_File, &host))
+      Err_Printf("cofferlok: cannot read the screen file %s (%s)\n", Screen_File, host.c_str());
+    else
+      Err_Printf("cofferlok: cannot read the screen file %s\n", Screen_File);
     Printer_Setup_Release();
     Restore_Cursor();
     Break_Restore();

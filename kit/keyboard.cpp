@@ -21,6 +21,8 @@ bool Offer(KeyFilterFn filter, int v1, int v2, PcKey* key, int remove) {
   rec.scan = front.scan;
   rec.remove = static_cast<int16_t>(remove);
   if (!rec.avail) rec.ch = rec.scan = 0;
+  // A key the user typed means console text on the screen has been seen.
+  if (rec.avail) Con_KeySeen();
   if (filter) filter(&rec, v1, v2);
   if (!rec.avail) return false;
   if (rec.remove) {
@@ -46,11 +48,15 @@ PcKey KB_Wait(KeyFilterFn filter, int v1, int v2) {
   return key;
 }
 
-int KB_Flush() { return Kbq_Flush(); }
+int KB_Flush() {
+  return Kbq_Flush();
+}
 
 int KB_Stuff(int where, uint8_t ch, uint8_t scan) {
   PcKey key{ch, scan};
   return where == 0 ? Kbq_PutFront(key) : Kbq_PutEnd(key);
 }
 
-void KB_Beep() { Con_PutChar('\a'); }
+void KB_Beep() {
+  Con_PutChar('\a');
+}

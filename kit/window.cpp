@@ -274,7 +274,7 @@ static uint8_t Colours(const KWindow& w, const Cell& cell, int fg, int bg) {
   return back | fore;
 }
 
-int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int options) {
+int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int) {
   Window w = g_current;
   if (!Valid(w) || !text) {
     g_error = kErrBadWindow;
@@ -294,7 +294,7 @@ int WN_PutText(int row, int col, int len, const char* text, int fg, int bg, int 
 }
 
 int WN_PutRect(Window w, int top, int left, int bottom, int right, const char* text, int fg, int bg,
-               int options) {
+               int) {
   if (!Valid(w) || !text) {
     g_error = kErrBadWindow;
     return 0;
@@ -437,6 +437,7 @@ void Kit_Compose() {
     DrawWindow(*w);
     if (w->cursor_on) cursor_win = w;
   }
+  Con_DrawKept(Video_Cells());
   if (cursor_win) {
     int r = cursor_win->loc.row + cursor_win->cursor_row - cursor_win->view_row;
     int c = cursor_win->loc.col + cursor_win->cursor_col - cursor_win->view_col;

@@ -6,6 +6,7 @@
 #include "kit/menu.h"
 #include "tree/dir_tree.h"
 #include "tree/shared_windows.h"
+#include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
 namespace {
@@ -85,6 +86,7 @@ bool CFS_DriveMenu(int row, int col, const char* help, char highlight) {
   Show_Shared_Window(Drive_Frame_Window, kDriveFrameScreen);
   uint8_t text = static_cast<uint8_t>(Menu_Attrs[1]);
   uint8_t bar = static_cast<uint8_t>(Menu_Attrs[2]);
+  Key_Line key_line(kKeysDriveMenu);
   MU_Create(&menu, text, bar, text);
   if (chosen_row >= 0) MN_Select(menu.handle, chosen_row, chosen_col, 0);
   MU_Popup(&menu, text, bar, text, static_cast<uint8_t>(Menu_Attrs[3]));

@@ -5,6 +5,7 @@
 #include "tree/file_list.h"
 #include "tree/file_list_strip.h"
 #include "ui/grid_reader.h"
+#include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
 namespace {
@@ -60,6 +61,7 @@ Sel_List* FT_RunList(FNode* list, Window strip, const Win_Loc* list_loc, const W
   const char* saved_topic = Help_Topic;
   KeyFilterFn saved_filter = Key_Filter;
   Help_Topic = single ? "singfiletree" : "multfiletree";
+  Key_Line key_line(single ? kKeysFileList : kKeysFileMarks);
   Key_Filter = Help_KeyFilter;
   if (!single) MarkingKeys(m, true);
 

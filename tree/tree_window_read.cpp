@@ -4,6 +4,7 @@
 #include "frame/settings.h"
 #include "tree/tree_window.h"
 #include "ui/grid_reader.h"
+#include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
 namespace {
@@ -122,6 +123,7 @@ DT_Node* DT_RunTree(DT_Drive* drive, Window strip, const Win_Loc* tree_loc,
   }
   DT_Lookup_Root = drive->root;
   int row = -1, col = -1;
+  Key_Line key_line(kKeysDriveTree);
   if (!ReadTree(m, strip, start, read_options, &DiskStep, &row, &col)) return nullptr;
   DT_Lookup_Root = drive->root;
   return DT_FindAt(row, col);
@@ -137,6 +139,7 @@ CT_Node* CT_RunTree(CT_Tree* tree, Window strip, const Win_Loc* tree_loc, const 
   if (!ShowBoth(m, strip, tree_loc, strip_loc, view_rows, view_cols, border)) return nullptr;
   g_container_root = tree->root;
   int row = -1, col = -1;
+  Key_Line key_line(kKeysContainerTree);
   bool chosen = ReadTree(m, strip, 0, read_options, &ContainerStep, &row, &col);
   g_container_root = nullptr;
   return chosen ? CT_FindAt(tree->root, row, col) : nullptr;

@@ -2,6 +2,7 @@
 #include "kit/help.h"
 #include "platform/bios/keyboard_queue.h"
 #include "ui/abort.h"
+#include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
 void Help_KeyFilter(KeyRecord* key, int v1, int v2) {
@@ -20,6 +21,7 @@ void Show_Help() {
   Window current = WN_Current();
   KeyFilterFn saved = Key_Filter;
   Key_Filter = Break_KeyFilter;
+  Key_Line key_line(kKeysHelpPage);
   if (!HL_Show(Help_Name_Buffer, Help_Topic, nullptr, nullptr, 8)) KT_SetError(0);
   Key_Filter = saved;
   WN_Select(current);

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/bios/bios.h"
@@ -16,6 +18,11 @@ namespace {
 std::string g_transcript;
 std::string g_err;
 Cell* g_mirror = nullptr;
+// What the console wrote since the user last pressed a key, drawn over the
+// windows at every composition so a redraw cannot hide it unread.
+Cell g_kept[kScreenRows * kScreenCols];
+bool g_is_kept[kScreenRows * kScreenCols];
+bool g_any_kept = false;
 
 void WriteFd(int fd, const char* p, size_t n) {
   // Keep the order with whatever stdio still holds.
@@ -31,21 +38,30 @@ void WriteFd(int fd, const char* p, size_t n) {
   }
 }
 
-void ScrollUp(Cell* cells) {
-  std::memmove(cells, cells + kScreenCols, sizeof(Cell) * kScreenCols * (kScreenRows - 1));
-  for (int c = 0; c < kScreenCols; ++c)
-    cells[(kScreenRows - 1) * kScreenCols + c] = Cell{' ', 0x07};
+template <typename T>
+void ScrollUp(T* cells, T blank) {
+  std::memmove(cells, cells + kScreenCols, sizeof(T) * kScreenCols * (kScreenRows - 1));
+  for (int c = 0; c < kScreenCols; ++c) cells[(kScreenRows - 1) * kScreenCols + c] = blank;
 }
 
 // Both the screen and the desktop copy under the windows get every change.
 void PutCell(int row, int col, uint8_t ch) {
-  Video_At(row, col).ch = ch;
-  if (g_mirror) g_mirror[row * kScreenCols + col].ch = ch;
+  Cell& cell = Video_At(row, col);
+  cell.ch = ch;
+  int i = row * kScreenCols + col;
+  if (g_mirror) g_mirror[i].ch = ch;
+  g_kept[i] = cell;
+  g_is_kept[i] = true;
+  g_any_kept = true;
 }
 
 void Scroll() {
-  ScrollUp(Video_Cells());
-  if (g_mirror) ScrollUp(g_mirror);
+  ScrollUp(Video_Cells(), Cell{' ', 0x07});
+  if (g_mirror) ScrollUp(g_mirror, Cell{' ', 0x07});
+  if (g_any_kept) {
+    ScrollUp(g_kept, Cell{' ', 0x07});
+    ScrollUp(g_is_kept, false);
+  }
 }
 
 // The BIOS teletype: the character goes where the cursor is and keeps the
@@ -114,6 +130,22 @@ void Con_SetMirror(Cell* cells) {
   g_mirror = cells;
 }
 
+void Con_DrawKept(Cell* screen) {
+  if (!g_any_kept) return;
+  for (int i = 0; i < kScreenRows * kScreenCols; ++i)
+    if (g_is_kept[i]) screen[i] = g_kept[i];
+}
+
+void Con_KeySeen() {
+  if (!g_any_kept) return;
+  std::fill(std::begin(g_is_kept), std::end(g_is_kept), false);
+  g_any_kept = false;
+}
+
+bool Con_HasKept() {
+  return g_any_kept;
+}
+
 void Con_Write(const char* text, size_t n) {
   Output(text, n);
 }
@@ -166,4 +198,5 @@ std::string Con_Transcript() {
 void Console_Reset() {
   g_transcript.clear();
   g_err.clear();
+  Con_KeySeen();
 }

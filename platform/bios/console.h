@@ -27,3 +27,11 @@ void Console_Reset();
 // the same console writes, so console text survives window redraws.
 struct Cell;
 void Con_SetMirror(Cell* cells);
+
+// Console text stays on top of whatever the window kit composes until the
+// user presses a key: a message printed just before the screen is redrawn
+// would otherwise never be seen. After that key it stays only where nothing
+// is drawn over it.
+void Con_DrawKept(Cell* screen);
+void Con_KeySeen();
+bool Con_HasKept();

@@ -31,9 +31,11 @@ int ProgramRun::run() {
   Bios_Attach(&term_);
   std::string message;
   std::string drive_list = "C=" + drive_c_;
-  EXPECT_EQ(Dos_InitFrom(drive_list.c_str(), SUITE_BUILD_DIR, drive_c_, &message), 0) << message;
+  std::string prog_dir = prog_dir_.empty() ? std::string(SUITE_BUILD_DIR) : prog_dir_;
+  EXPECT_EQ(Dos_InitFrom(drive_list.c_str(), prog_dir, drive_c_, &message), 0) << message;
   std::string prog;
-  EXPECT_TRUE(Dos_FromHostPath(Build_File("cofferlok"), &prog));
+  EXPECT_TRUE(Dos_FromHostPath(
+      prog_dir_.empty() ? Build_File("cofferlok") : prog_dir_ + "/cofferlok", &prog));
   int code = -1;
   try {
     code = Cofferlok_Main(prog.c_str());

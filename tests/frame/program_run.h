@@ -17,12 +17,15 @@ class ProgramRun {
   int run();
   void allow_unfinished_script() { script_must_finish_ = false; }
   std::string stderr_text() const { return err_; }
+  // Runs the program from this host folder instead of the build folder's data.
+  void set_program_dir(const std::string& dir) { prog_dir_ = dir; }
 
  private:
   HeadlessTerminal term_;
   std::string drive_c_;
   std::string err_;
   bool script_must_finish_ = true;
+  std::string prog_dir_;
 };
 
 // Times of the splash: a script step after this many ms finds the main bar.

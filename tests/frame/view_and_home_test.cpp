@@ -8,10 +8,10 @@
 #include <string>
 
 #include "frame/settings.h"
-#include "tree/dir_tree.h"
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tree/dir_tree.h"
 
 namespace {
 
@@ -105,6 +105,57 @@ TEST(ViewDirectory, ShowsTheTreeStoredInAContainerAfterItsPassword) {
   EXPECT_EQ(run.run(), 0);
   EXPECT_TRUE(list_seen);
   EXPECT_TRUE(tree_seen);
+}
+
+// A container that cannot be opened: its console lines stay on the screen
+// over the next choice until a key is pressed, in View File and in View
+// Directory alike.
+TEST(ViewFile, AContainerThatCannotBeOpenedIsReportedOnTheScreenUntilAKey) {
+  struct Case {
+    const char* item;  // keys from the VIEW pull-down to the item
+    const char* file;
+    std::string bytes;
+    const char* second_line;
+    const char* after;  // what is on screen while the message is
+  } cases[] = {
+      {kEnter, "EMPTY.CLF", "", "Not a Cofferlok file: too short.", "Select a Drive"},
+      {kEnter, "FOREIGN.CLF", std::string(64, 'x'), "Not a Cofferlok file of a known format.",
+       "Select a Drive"},
+      // View Directory goes back to the pull-down.
+      {kDown, "FOREIGN.CLF", std::string(64, 'x'), "Not a Cofferlok file of a known format.",
+       " View Directory "},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    std::ofstream(run.drive_c() + "/" + c.file, std::ios::binary) << c.bytes;
+    auto& t = run.term();
+    std::string first = std::string("Error Opening: C:\\") + c.file;
+    bool seen = false, gone = false;
+    t.type("v", kAfterSplashMs);
+    t.type(kEnter);
+    if (std::string(c.item) == kDown) t.type(kDown);
+    t.type(kEnter);  // the item: the drive menu
+    t.type(kEnter);  // drive C:
+    t.type(kEnter);  // its root: the file list
+    t.type(kRight);
+    t.type(kEnter);  // the container
+    t.when_idle([&] {
+      int row = -1, col = -1;
+      seen = Screen_Find(first, &row, &col) && Screen_Find(c.second_line, nullptr, nullptr) &&
+             Screen_Find(c.after, nullptr, nullptr);
+      EXPECT_TRUE(seen) << c.file << "\n" << Screen_Dump();
+    });
+    t.type(kEsc);  // a key: the next redraw may cover the message
+    t.when_idle([&] {
+      gone = !Screen_Find(first, nullptr, nullptr);
+      EXPECT_TRUE(gone) << Screen_Dump();
+    });
+    if (std::string(c.item) == kEnter) t.type(kEsc);  // the pull-down
+    QuitByKeys(t);
+    EXPECT_EQ(run.run(), 0) << c.file;
+    EXPECT_TRUE(seen && gone) << c.file;
+    EXPECT_TRUE(t.script_done()) << c.file;
+  }
 }
 
 }  // namespace

@@ -129,11 +129,11 @@ TEST(HelpFile, ReadTopicTellsMissingFileDamageAndMissingTopic) {
 // Every topic the programs ask for, in both built help files.
 TEST(HelpFile, BuiltHelpFilesHoldEveryTopic) {
   const char* topics[] = {
-      "mainmenu",     "helpmenu",   "Mgf_menu",         "Def_menu",        "File_Format_menu",
-      "PFD_menu",     "Vew_menu",   "Pop_menu",         "Endmenu",         "MenuHelp",
-      "overview",     "tutorial",   "inputscreen",      "dirtree",         "DT_help",
-      "driveinfo",    "Get_Pass",   "Get_Name",         "Get_Rename",      "singfiletree",
-      "multfiletree", "viewwindow", "PRN_Main_MU_help", "PRN_Sel_MU_help",
+      "mainmenu",   "helpmenu",         "Mgf_menu",        "Def_menu",     "File_Format_menu",
+      "PFD_menu",   "Vew_menu",         "Pop_menu",        "Endmenu",      "MenuHelp",
+      "overview",   "tutorial",         "inputscreen",     "dirtree",      "DT_help",
+      "driveinfo",  "Get_Name",         "Get_Rename",      "singfiletree", "multfiletree",
+      "viewwindow", "PRN_Main_MU_help", "PRN_Sel_MU_help",
   };
   for (const char* file : {"cofr_c.hlp", "cofr_m.hlp"}) {
     Help_Doc doc;
@@ -151,6 +151,46 @@ TEST(HelpFile, BuiltHelpFilesHoldEveryTopic) {
   ASSERT_EQ(Help_LoadFile(Build_File("cofr_m.hlp").c_str(), &mono), kHelpOk);
   EXPECT_EQ(colour.topics.size(), mono.topics.size());
   EXPECT_NE(colour.text_attr, mono.text_attr);
+}
+
+// A page's lines joined by blanks, so a phrase may run over a line end.
+std::string Page_Text(const Help_Doc& doc, const char* topic) {
+  const Help_Page* page = Help_FindTopic(doc, topic);
+  if (!page) return {};
+  std::string text;
+  for (const std::string& line : page->lines) {
+    size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos) text += " " + line.substr(first);
+  }
+  return text;
+}
+
+// Pages that once told the user something the program does not do.
+TEST(HelpFile, PagesSayWhatTheKeysAndTheProgramReallyDo) {
+  struct Case {
+    const char* topic;
+    const char* says;
+    const char* never;
+  };
+  const Case cases[] = {
+      {"File_Format_menu", "moves the highlight to that format; Enter chooses it",
+       "chooses at once"},
+      {"Vew_menu", "Esc in the drive menu returns to this menu", "returns to the menu bar"},
+      {"Def_menu", "keeps its own current directory", "where you are left when"},
+      {"Endmenu", "back in the directory it was in before", "you are left in the home"},
+      // The password panel's F1 shows the panel page, so it carries the password rules.
+      {"inputscreen", "a password has up to 32 characters", nullptr},
+  };
+  Help_Doc doc;
+  ASSERT_EQ(Help_LoadFile(Build_File("cofr_c.hlp").c_str(), &doc), kHelpOk);
+  for (const Case& c : cases) {
+    std::string text = Page_Text(doc, c.topic);
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.topic << ":" << text;
+    if (c.never) {
+      EXPECT_EQ(text.find(c.never), std::string::npos) << c.topic << ":" << text;
+    }
+  }
+  EXPECT_EQ(Help_FindTopic(doc, "Get_Pass"), nullptr) << "a page no key leads to";
 }
 
 }  // namespace

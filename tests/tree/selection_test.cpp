@@ -99,6 +99,35 @@ TEST_F(Select, SeveralFilesAreChainedInListOrder) {
   EXPECT_EQ(result->files[1]->next, nullptr);
 }
 
+// Row 24 names the keys of each stage; a stage's line goes when it ends.
+TEST_F(Select, EachStageNamesItsKeysOnTheBottomRow) {
+  const std::string all = "\x18\x19\x1B\x1A";
+  struct Stage {
+    const char* keys;  // that lead to it
+    std::string line;
+  } stages[] = {
+      {"", all + " Move   Letter Drive   Enter Choose   Esc Back   F1 Help"},
+      {kEnter, all + " PgUp PgDn Move   Letter Jump   Enter Choose   Esc Drives   F1 Help"},
+      {"\x1b[B\r", all + " PgUp PgDn Move   Enter Mark/Unmark   F10 Done   Esc Tree   F1 Help"},
+      {kEsc, all + " PgUp PgDn Move   Letter Jump   Enter Choose   Esc Drives   F1 Help"},
+      {kEsc, all + " Move   Letter Drive   Enter Choose   Esc Back   F1 Help"},
+  };
+  std::vector<std::string> seen;
+  for (const Stage& st : stages) {
+    if (*st.keys) term.type(st.keys);
+    term.when_idle([&] {
+      std::string row = Screen_Text(24);
+      size_t a = row.find_first_not_of(' '), b = row.find_last_not_of(' ');
+      seen.push_back(a == std::string::npos ? "" : row.substr(a, b - a + 1));
+    });
+  }
+  term.type(kEsc);
+  EXPECT_EQ(Files(kSelAnyFiles), 0);
+  ASSERT_EQ(seen.size(), std::size(stages));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], stages[i].line) << "stage " << i;
+  EXPECT_TRUE(WN_DisplayList().empty()) << "no key line is left behind";
+}
+
 TEST_F(Select, EscStepsBackFromListToTreeToDriveMenuToTheCaller) {
   result = Sel_New(nullptr);  // an earlier result at the same address is released
   term.type(kEnter);

@@ -11,6 +11,7 @@
 
 #include "platform/bios/console.h"
 #include "tests/support/build_dir.h"
+#include "ui/key_lines.h"
 
 namespace {
 
@@ -308,8 +309,8 @@ class ProductScreens : public ::testing::Test {
   Screen_Table* table_ = nullptr;
 };
 
-TEST_F(ProductScreens, HoldsScreens0To25AllOnTheScreen) {
-  ASSERT_EQ(table_->count, 26);
+TEST_F(ProductScreens, HoldsEveryScreenTheProgramUsesAllOnTheScreen) {
+  ASSERT_EQ(table_->count, kKeyLineScreensEnd);
   Console_Reset();
   for (int n = 0; n < table_->count; ++n) {
     const NVW_Screen& s = table_->screens[n];
