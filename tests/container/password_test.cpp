@@ -113,6 +113,46 @@ TEST_F(Password, LegacyPasswordEndingInTheKeyTailStillOpens) {
   EXPECT_TRUE(Opens(CFS_FORMAT_LEGACY, p.c_str(), p.c_str()));
 }
 
+// A legacy container whose block unfolds to the 32 bytes of text, as
+// another program may have written it.
+bool Opens_Block(const std::string& text, const char* typed) {
+  Stored_Dir top{"TOP", "", {}, {}};
+  Bytes c = Build_Container(CFS_FORMAT_LEGACY, CFS_KIND_DRIVE, top, "unused");
+  EXPECT_EQ(text.size(), 32u);
+  CFS_Fold(c.data(), reinterpret_cast<const uint8_t*>(text.data()), 32);
+  FILE* f = Stream_Of(c);
+  bool ok = CFS_Unlock(f, typed);
+  fclose(f);
+  return ok;
+}
+
+TEST_F(Password, LegacyTextEndsAtItsNul) {
+  using std::string;
+  const string nul(1, '\0');
+  const string tail(Scramble_Key + 4);  // 28 key letters
+  const string m31(31, 'm'), m32(32, 'm');
+  struct Case {
+    string text;
+    const char* typed;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"abc" + nul + tail, "abc", true},  // key letters after the NUL, no marker
+      {"abc" + nul + tail, "abcd", false},
+      {"abc" + nul + tail, "ab", false},
+      {"abc" + nul + "xy" + nul + string(25, 'z'), "abc", true},  // a second NUL further on
+      {"Ab c" + nul + string(27, '\xFF'), "Ab c", true},
+      {"Ab c" + nul + string(27, '\xFF'), "ab c", false},
+      {string(32, '\0'), "a", false},  // an empty text fits no password
+      {m31 + nul, m31.c_str(), true},
+      {m32, m32.c_str(), true},
+      {m32, m31.c_str(), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Opens_Block(c.text, c.typed), c.opens)
+        << "text '" << c.text.c_str() << "' typed '" << c.typed << "'";
+}
+
 TEST_F(Password, WritingRefusesEmptyAndOverlongPasswords) {
   FILE* f = tmpfile();
   EXPECT_FALSE(CFS_Begin_Container(f, ""));
