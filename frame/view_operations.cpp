@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "container/cipher.h"
 #include "container/open_container.h"
 #include "frame/operations.h"
 #include "frame/settings.h"
@@ -40,23 +39,22 @@ int View_Loop(const View_Texts& pick, bool directory) {
     Remove_Screen(kPickScreen);
     if (!chosen || !sel || sel->count < 1) break;
     Container_Path_Of(dir, sel);
-    FILE* stream = CFS_Open_Container();
-    if (!stream) {
+    CFS_Container* container = CFS_Open_Container();
+    if (!container) {
       if (directory) break;
       continue;
     }
     char path[kPathSize] = {};
     if (directory) {
       CFS_SelectContainerDir(pick.title, " View Cofferlok-File Directory                      ",
-                             path, stream);
+                             path, container);
     } else {
       // The stored file is chosen here; the page viewer comes with its own work.
       delete CFS_SelectContainerFile(
           pick.title, " Locate and Select File in Cofferlok to View        ", pick.title,
-          " Locate and Select File in Cofferlok to View        ", path, stream);
+          " Locate and Select File in Cofferlok to View        ", path, container);
     }
-    fclose(stream);
-    CFS_Forget_Container();
+    CFS_Close_Container(container);
   }
   Remove_Screen(kPickScreen);
   DT_ChangeDir(Home_Path);

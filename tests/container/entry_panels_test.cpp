@@ -140,9 +140,9 @@ TEST_F(Panels, OpeningAContainerAsksAgainAfterAWrongPasswordAndShowsTheNotice) {
   term.type("open me\r");
   term.when_idle([&] { notice = Screen_Find("Wrong Password", nullptr, nullptr); });
   term.type("Open Me\r");
-  FILE* f = CFS_Open_Container();
-  ASSERT_NE(f, nullptr);
-  fclose(f);
+  CFS_Container* c = CFS_Open_Container();
+  ASSERT_NE(c, nullptr);
+  CFS_Close_Container(c);
   EXPECT_TRUE(notice) << "the wrong-password screen shows after the first wrong entry";
   Kit_Compose();
   EXPECT_FALSE(Screen_Find("Wrong Password", nullptr, nullptr)) << "taken down on success";

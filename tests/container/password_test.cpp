@@ -214,8 +214,9 @@ TEST_P(Open_Formats, WrongTwiceThenRight) {
   Save(Build_Container(GetParam(), CFS_KIND_FILE, Reference_Tree(), "Right One"));
   CFS_Forget_Container();
   script.typed = {"right one", "Right  One", "Right One"};
-  FILE* f = CFS_Open_Container();
-  ASSERT_NE(f, nullptr);
+  CFS_Container* c = CFS_Open_Container();
+  ASSERT_NE(c, nullptr);
+  FILE* f = CFS_Container_Stream(c);
   EXPECT_EQ(ftello(f), 33);
   EXPECT_EQ(script.prompt, "Enter Password to Read CLF");
   EXPECT_EQ(script.asks, 3);
@@ -228,7 +229,7 @@ TEST_P(Open_Formats, WrongTwiceThenRight) {
   Read_Back back = Read_Container(f);
   EXPECT_TRUE(back.ok);
   EXPECT_EQ(back.files["A.TXT"], (Bytes{'h', 'e', 'l', 'l', 'o'}));
-  fclose(f);
+  CFS_Close_Container(c);
 }
 
 TEST_P(Open_Formats, EscAfterAWrongEntryClosesEverything) {
