@@ -8,10 +8,11 @@
 #include <string>
 
 #include "frame/settings.h"
-#include "tree/dir_tree.h"
+#include "platform/bios/console.h"
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tree/dir_tree.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ void QuitByKeys(HeadlessTerminal& t) {
 }
 
 // The reference container of the container tests: a tree TOP with SUB~1,
-// password "Open Sesame".
-void Put_Reference_Container(const std::string& path) {
+// password "Open Sesame". edit, when given, changes its bytes first.
+void Put_Reference_Container(const std::string& path, void (*edit)(std::string*) = nullptr) {
   std::ifstream in(CONTAINER_FIXTURE_DIR "/reference_secure.hex");
   std::stringstream text;
   text << in.rdbuf();
@@ -34,7 +35,16 @@ void Put_Reference_Container(const std::string& path) {
   for (auto it = std::sregex_iterator(hex.begin(), hex.end(), pair); it != std::sregex_iterator();
        ++it)
     bytes += static_cast<char>(std::stoi(it->str(), nullptr, 16));
+  if (edit) edit(&bytes);
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// SUB~1 renamed PUBLIC without the password: its entry is at offset 83, and
+// XChaCha20 lets anyone turn known plain bytes into others.
+void Rename_Sub(std::string* bytes) {
+  const char was[] = "SUB~1", now[] = "PUBLI";
+  for (int i = 0; i < 5; ++i) (*bytes)[83 + i] ^= static_cast<char>(was[i] ^ now[i]);
+  (*bytes)[83 + 5] ^= 'C';  // over the name's NUL
 }
 
 TEST(SetHomePath, ChosenDirectoryBecomesTheHome) {
@@ -105,6 +115,47 @@ TEST(ViewDirectory, ShowsTheTreeStoredInAContainerAfterItsPassword) {
   EXPECT_EQ(run.run(), 0);
   EXPECT_TRUE(list_seen);
   EXPECT_TRUE(tree_seen);
+}
+
+TEST(ViewContainer, AChangedContainerShowsALineAndNothingOfIt) {
+  struct Case {
+    const char* what;
+    int downs;  // View File is the first item of the View menu
+  };
+  for (const Case& c : {Case{"View File", 0}, Case{"View Directory", 1}}) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run;
+    Put_Reference_Container(run.drive_c() + "/secure.clf", Rename_Sub);
+    auto& t = run.term();
+    bool asked = false, shown = true;
+    t.type("v", kAfterSplashMs);
+    t.type(kEnter);
+    for (int i = 0; i < c.downs; ++i) t.type(kDown);
+    t.type(kEnter);  // the drive menu
+    t.type(kEnter);  // drive C:
+    t.type(kEnter);  // its root directory
+    t.type(kRight);
+    t.type(kEnter);  // the container
+    t.when_idle([&] { asked = Screen_Find("Enter Password to Read CLF", nullptr, nullptr); });
+    t.type("Open Sesame\r");
+    t.when_idle([&] {
+      shown = Screen_Find("PUBLIC", nullptr, nullptr) || Screen_Find("SUB~1", nullptr, nullptr) ||
+              Screen_Find("TOP", nullptr, nullptr) ||
+              Screen_Find("Cofferlok-File Directory", nullptr, nullptr) ||
+              Screen_Find("Select File in Cofferlok", nullptr, nullptr);
+      EXPECT_FALSE(shown) << Screen_Dump();
+    });
+    if (c.downs == 0) t.type(kEsc);  // View File offers the drive menu again
+    t.type(kEsc);
+    QuitByKeys(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(shown);
+    EXPECT_NE(Con_Transcript().find("Error Opening: C:\\SECURE.CLF\nChanged or damaged since it "
+                                    "was protected: nothing of it is used.\n"),
+              std::string::npos)
+        << Con_Transcript();
+  }
 }
 
 }  // namespace

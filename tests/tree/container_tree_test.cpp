@@ -2,11 +2,14 @@
 // order, positions, paths, damaged and deep containers, the tree read.
 #include "tree/container_tree.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/tree/file_list_stored.h"
 #include "tests/tree/selection_fixture.h"
+#include "tree/file_list.h"
 #include "tree/tree_window.h"
 #include "ui/grid_reader.h"
 
@@ -165,6 +168,78 @@ TEST_F(ContainerTree, ReadStartsOnTheRootAndShowsPathNotFoundForAPathTooLong) {
   EXPECT_EQ(CT_RunTree(tree, strip, &view, &strip_loc, 13, 73, &none, kGridReadOptions), nullptr);
   EXPECT_EQ(CT_RunTree(tree, nullptr, &view, &strip_loc, 13, 73, &none, kGridReadOptions), nullptr);
   EXPECT_EQ(KT_Error(), kErrBadWindow);
+}
+
+// A stream over bytes in memory that notes how far reads have reached;
+// unbuffered, so every read is one the readers asked for.
+struct Tracked {
+  std::string bytes;
+  int64_t pos = 0, reached = 0;
+  static ssize_t Read(void* cookie, char* buffer, size_t n) {
+    auto* t = static_cast<Tracked*>(cookie);
+    size_t left = t->pos < static_cast<int64_t>(t->bytes.size()) ? t->bytes.size() - t->pos : 0;
+    size_t got = std::min(n, left);
+    std::memcpy(buffer, t->bytes.data() + t->pos, got);
+    t->pos += static_cast<int64_t>(got);
+    t->reached = std::max(t->reached, t->pos);
+    return static_cast<ssize_t>(got);
+  }
+  static int Seek(void* cookie, off64_t* offset, int whence) {
+    auto* t = static_cast<Tracked*>(cookie);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? t->pos : t->bytes.size();
+    t->pos = base + *offset;
+    *offset = t->pos;
+    return 0;
+  }
+  FILE* Open() {
+    FILE* f = fopencookie(this, "rb", {Read, nullptr, Seek, nullptr});
+    setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+  }
+};
+
+TEST_F(ContainerTree, ReadersGoNoFurtherThanTheEndOfTheBody) {
+  StoredDir top = Dir("TOP", {Dir("ONE", {}, {{"X.TXT", "x"}}), Dir("TWO", {Dir("DEEP")})},
+                      {{"A.TXT", "alpha"}, {"B.TXT", ""}});
+  for (CFS_Format format : {CFS_FORMAT_SECURE, CFS_FORMAT_LEGACY}) {
+    SCOPED_TRACE(format == CFS_FORMAT_LEGACY ? "legacy" : "secure");
+    // After the body: the secure trailer, or for legacy a copy of the body
+    // from its top directory on, which reads as entries if a walk goes on.
+    FILE* written = Stored_Bytes(CFS_KIND_TREE, top, format);
+    Tracked tracked;
+    std::rewind(written);
+    for (int ch; (ch = std::fgetc(written)) != EOF;) tracked.bytes += static_cast<char>(ch);
+    std::fclose(written);
+    const int64_t body_end =
+        format == CFS_FORMAT_LEGACY ? static_cast<int64_t>(tracked.bytes.size()) : -1;
+    if (format == CFS_FORMAT_LEGACY) tracked.bytes += tracked.bytes.substr(kHeaderSize);
+    CFS_Close_Container(container);
+    container = CFS_Open_Stream(tracked.Open(), "secret");
+    ASSERT_NE(container, nullptr);
+    if (body_end >= 0) EXPECT_EQ(CFS_Container_Body_End(container), body_end);
+    tracked.reached = 0;
+    ASSERT_TRUE(CT_LoadTree(&tree, container));
+    EXPECT_EQ(Shape(tree->root), "TOP(ONE,TWO(DEEP))");
+    EXPECT_EQ(tracked.reached, CFS_Container_Body_End(container))
+        << "the walk reads the whole body";
+    std::vector<CT_Node*> nodes = {tree->root};
+    for (size_t i = 0; i < nodes.size(); ++i)
+      for (CT_Node* n = nodes[i]->child; n; n = n->next) nodes.push_back(n);
+    int files = 0;
+    for (CT_Node* n : nodes) {
+      FNode* list = CFS_File_List(n, container, 4);
+      ASSERT_NE(list, nullptr);
+      for (const FT_Entry* e = list->first; e; e = e->next, ++files)
+        delete CFS_Find_Entry(n, container, e->name);
+      delete CFS_Find_Entry(n, container, "NONE.TXT");
+      FT_FreeList(list);
+    }
+    EXPECT_EQ(files, 3);
+    EXPECT_LE(tracked.reached, CFS_Container_Body_End(container));
+    CT_Release(&tree);
+    CFS_Close_Container(container);
+    container = nullptr;
+  }
 }
 
 }  // namespace
