@@ -127,10 +127,8 @@ CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree
     size_t len = std::strlen(dir_path);
     // A path that ends in a backslash (the root's) takes no second one.
     bool slash = len == 0 || dir_path[len - 1] != '\\';
-    if (len + (slash ? 1 : 0) + std::strlen(found->name) < kPathSize)
-      std::snprintf(path, kPathSize, "%s%s%s", dir_path, slash ? "\\" : "", found->name);
-    else
-      path[0] = 0;
+    int n = std::snprintf(path, kPathSize, "%s%s%s", dir_path, slash ? "\\" : "", found->name);
+    if (n < 0 || n >= kPathSize) path[0] = 0;  // too long for a path: none
   }
   CT_Release(&tree);
   return found;

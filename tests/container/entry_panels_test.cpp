@@ -105,7 +105,9 @@ TEST_F(Panels, PasswordLengthsAndEsc) {
     // The BIOS queue holds 15 keys: type in pieces, as a person would.
     for (size_t i = 0; i < c.typed.size(); i += 8) term.type(c.typed.substr(i, 8));
     EXPECT_EQ(Get_Pass(buffer, "Enter Password to protect CLF", -1, -1), c.ok) << c.typed;
-    if (c.ok) EXPECT_EQ(std::string(buffer), c.password);
+    if (c.ok) {
+      EXPECT_EQ(std::string(buffer), c.password);
+    }
   }
 }
 

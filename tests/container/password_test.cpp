@@ -98,8 +98,8 @@ TEST_P(Password_Check, ExactCaseSensitiveMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, Password_Check,
                          ::testing::Values(CFS_FORMAT_LEGACY, CFS_FORMAT_SECURE),
-                         [](const auto& info) {
-                           return info.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
+                         [](const auto& p) {
+                           return p.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
                          });
 
 TEST_F(Password, LegacyPasswordEndingInTheKeyTailStillOpens) {
@@ -245,8 +245,8 @@ TEST_P(Open_Formats, EscAfterAWrongEntryClosesEverything) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, Open_Formats,
                          ::testing::Values(CFS_FORMAT_LEGACY, CFS_FORMAT_SECURE),
-                         [](const auto& info) {
-                           return info.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
+                         [](const auto& p) {
+                           return p.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
                          });
 
 TEST_F(Open_Container, RefusesFilesThatAreNoKnownContainer) {

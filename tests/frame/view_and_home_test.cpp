@@ -158,4 +158,39 @@ TEST(ViewContainer, AChangedContainerShowsALineAndNothingOfIt) {
   }
 }
 
+TEST(ViewContainer, APathTooLongForDosIsNotOpened) {
+  // C:\, one 11-character and 18 12-character names: 248 characters. The
+  // container's path has 261, and cut to a path's 259 it would name the
+  // decoy LONGNAME.C beside it.
+  ProgramRun run;
+  std::string host = run.drive_c() + "/dir1abc.cde";
+  mkdir(host.c_str(), 0755);
+  for (int i = 0; i < 18; ++i) {
+    host += "/dir" + std::to_string(10 + i) + "abc.cde";
+    mkdir(host.c_str(), 0755);
+  }
+  Put_Reference_Container(host + "/longname.clf");
+  Put_Reference_Container(host + "/longname.c");
+  auto& t = run.term();
+  bool listed = false, asked = true;
+  t.type("v", kAfterSplashMs);
+  t.type(kEnter);
+  t.type(kEnter);  // View File: the drive menu
+  t.type(kEnter);  // drive C:
+  t.type(kEnd);    // the deepest directory
+  t.type(kEnter);
+  t.when_idle([&] { listed = Screen_Find("LONGNAME.CLF", nullptr, nullptr); });
+  t.type(kRight);
+  t.type(kEnter);
+  t.when_idle([&] { asked = Screen_Find("Enter Password to Read CLF", nullptr, nullptr); });
+  t.type(kEsc);
+  t.type(kEsc);
+  QuitByKeys(t);
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(asked) << "a cut path could name another file";
+  EXPECT_NE(Con_Transcript().find("Error Opening: C:\\DIR1ABC.CDE\\"), std::string::npos)
+      << Con_Transcript();
+}
+
 }  // namespace

@@ -216,7 +216,9 @@ TEST_F(ContainerTree, ReadersGoNoFurtherThanTheEndOfTheBody) {
     CFS_Close_Container(container);
     container = CFS_Open_Stream(tracked.Open(), "secret");
     ASSERT_NE(container, nullptr);
-    if (body_end >= 0) EXPECT_EQ(CFS_Container_Body_End(container), body_end);
+    if (body_end >= 0) {
+      EXPECT_EQ(CFS_Container_Body_End(container), body_end);
+    }
     tracked.reached = 0;
     ASSERT_TRUE(CT_LoadTree(&tree, container));
     EXPECT_EQ(Shape(tree->root), "TOP(ONE,TWO(DEEP))");
