@@ -46,6 +46,16 @@ void Rename_Sub(std::string* bytes) {
   for (int i = 0; i < 5; ++i) (*bytes)[83 + i] ^= static_cast<char>(was[i] ^ now[i]);
   (*bytes)[83 + 5] ^= 'C';  // over the name's NUL
 }
+// One bit of a content byte (A.TXT's), of the name table, of the check value.
+void Flip_Content(std::string* bytes) {
+  (*bytes)[76 + 2] ^= 1;
+}
+void Flip_Names(std::string* bytes) {
+  (*bytes)[257 + 6] ^= 1;
+}
+void Flip_Check(std::string* bytes) {
+  bytes->back() ^= 1;
+}
 
 TEST(SetHomePath, ChosenDirectoryBecomesTheHome) {
   ProgramRun run;
@@ -118,44 +128,53 @@ TEST(ViewDirectory, ShowsTheTreeStoredInAContainerAfterItsPassword) {
 }
 
 TEST(ViewContainer, AChangedContainerShowsALineAndNothingOfIt) {
-  struct Case {
+  struct Operation {
     const char* what;
     int downs;  // View File is the first item of the View menu
   };
-  for (const Case& c : {Case{"View File", 0}, Case{"View Directory", 1}}) {
-    SCOPED_TRACE(c.what);
-    ProgramRun run;
-    Put_Reference_Container(run.drive_c() + "/secure.clf", Rename_Sub);
-    auto& t = run.term();
-    bool asked = false, shown = true;
-    t.type("v", kAfterSplashMs);
-    t.type(kEnter);
-    for (int i = 0; i < c.downs; ++i) t.type(kDown);
-    t.type(kEnter);  // the drive menu
-    t.type(kEnter);  // drive C:
-    t.type(kEnter);  // its root directory
-    t.type(kRight);
-    t.type(kEnter);  // the container
-    t.when_idle([&] { asked = Screen_Find("Enter Password to Read CLF", nullptr, nullptr); });
-    t.type("Open Sesame\r");
-    t.when_idle([&] {
-      shown = Screen_Find("PUBLIC", nullptr, nullptr) || Screen_Find("SUB~1", nullptr, nullptr) ||
-              Screen_Find("TOP", nullptr, nullptr) ||
-              Screen_Find("Cofferlok-File Directory", nullptr, nullptr) ||
-              Screen_Find("Select File in Cofferlok", nullptr, nullptr);
-      EXPECT_FALSE(shown) << Screen_Dump();
-    });
-    if (c.downs == 0) t.type(kEsc);  // View File offers the drive menu again
-    t.type(kEsc);
-    QuitByKeys(t);
-    EXPECT_EQ(run.run(), 0);
-    EXPECT_TRUE(asked);
-    EXPECT_FALSE(shown);
-    EXPECT_NE(Con_Transcript().find("Error Opening: C:\\SECURE.CLF\nChanged or damaged since it "
-                                    "was protected: nothing of it is used.\n"),
-              std::string::npos)
-        << Con_Transcript();
-  }
+  struct Edit {
+    const char* what;
+    void (*edit)(std::string*);
+  };
+  const Edit edits[] = {{"SUB~1 renamed", Rename_Sub},
+                        {"content", Flip_Content},
+                        {"name table", Flip_Names},
+                        {"check value", Flip_Check}};
+  for (const Edit& e : edits)
+    for (const Operation& c : {Operation{"View File", 0}, Operation{"View Directory", 1}}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      ProgramRun run;
+      Put_Reference_Container(run.drive_c() + "/secure.clf", e.edit);
+      auto& t = run.term();
+      bool asked = false, shown = true;
+      t.type("v", kAfterSplashMs);
+      t.type(kEnter);
+      for (int i = 0; i < c.downs; ++i) t.type(kDown);
+      t.type(kEnter);  // the drive menu
+      t.type(kEnter);  // drive C:
+      t.type(kEnter);  // its root directory
+      t.type(kRight);
+      t.type(kEnter);  // the container
+      t.when_idle([&] { asked = Screen_Find("Enter Password to Read CLF", nullptr, nullptr); });
+      t.type("Open Sesame\r");
+      t.when_idle([&] {
+        shown = Screen_Find("PUBLIC", nullptr, nullptr) || Screen_Find("SUB~1", nullptr, nullptr) ||
+                Screen_Find("TOP", nullptr, nullptr) ||
+                Screen_Find("Cofferlok-File Directory", nullptr, nullptr) ||
+                Screen_Find("Select File in Cofferlok", nullptr, nullptr);
+        EXPECT_FALSE(shown) << Screen_Dump();
+      });
+      if (c.downs == 0) t.type(kEsc);  // View File offers the drive menu again
+      t.type(kEsc);
+      QuitByKeys(t);
+      EXPECT_EQ(run.run(), 0);
+      EXPECT_TRUE(asked);
+      EXPECT_FALSE(shown);
+      EXPECT_NE(Con_Transcript().find("Error Opening: C:\\SECURE.CLF\nChanged or damaged since it "
+                                      "was protected: nothing of it is used.\n"),
+                std::string::npos)
+          << Con_Transcript();
+    }
 }
 
 TEST(ViewContainer, APathTooLongForDosIsNotOpened) {
