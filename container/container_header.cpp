@@ -25,6 +25,17 @@ bool Usable_Password(const char* password) {
   return n >= 1 && n <= kPassMaxLen;
 }
 
+// Zeroes every byte after the first NUL, so that two texts compare equal
+// exactly when they do up to their ends. No branch depends on the text.
+void Clear_After_Text(char* text, size_t n) {
+  uint32_t keep = 0xFF;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = static_cast<uint8_t>(text[i]) & keep;
+    text[i] = static_cast<char>(c);
+    keep &= 0u - ((c | (0u - c)) >> 31);
+  }
+}
+
 CFS_Pass_Result Try_Legacy(const char* password) {
   auto* stored = static_cast<char*>(Secret_Alloc(kPassSize));
   auto* typed = static_cast<char*>(Secret_Alloc(kPassSize));
@@ -32,6 +43,9 @@ CFS_Pass_Result Try_Legacy(const char* password) {
   CFS_Pass_Result result = CFS_PASS_ERROR;
   if (stored && typed && block) {
     CFS_Unscramble_Pass(Block(), stored);
+    // A stored block may hold bytes after the text's NUL; only the text
+    // counts, as in a comparison of strings.
+    Clear_After_Text(stored, kPassSize);
     std::memcpy(typed, password, strlen(password));
     CFS_Scramble_Pass(password, block);
     // The block comparison also accepts a 32-character password that ends

@@ -73,18 +73,25 @@ bool CFS_Walk_Subdir(CFS_Walker* w, int depth) {
   return true;
 }
 
-bool CFS_Walk_Dir_Content(CFS_Walker* w, int depth) {
-  uint16_t files = 0, dirs = 0;
+bool CFS_Walk_Files(CFS_Walker* w, int depth) {
+  uint16_t files = 0;
   int64_t pos = Pos(w);
   if (!Read_Count(w, &files)) return false;
   // Each file needs at least its entry.
-  if (!Room(w, pos + 2, int64_t{files} * kFileEntrySize)) return Fail(w, CFS_WALK_BAD_COUNT, pos);
+  if (w->counts_first && !Room(w, pos + 2, int64_t{files} * kFileEntrySize))
+    return Fail(w, CFS_WALK_BAD_COUNT, pos);
   for (uint16_t i = 0; i < files; ++i)
     if (!CFS_Walk_File(w, depth)) return false;
-  pos = Pos(w);
+  return true;
+}
+
+bool CFS_Walk_Dir_Content(CFS_Walker* w, int depth) {
+  uint16_t dirs = 0;
+  if (!CFS_Walk_Files(w, depth)) return false;
+  int64_t pos = Pos(w);
   if (!Read_Count(w, &dirs)) return false;
   // Each subdirectory needs its entry and two counts.
-  if (!Room(w, pos + 2, int64_t{dirs} * (kDirEntrySize + 4)))
+  if (w->counts_first && !Room(w, pos + 2, int64_t{dirs} * (kDirEntrySize + 4)))
     return Fail(w, CFS_WALK_BAD_COUNT, pos);
   for (uint16_t i = 0; i < dirs; ++i)
     if (!CFS_Walk_Subdir(w, depth + 1)) return false;

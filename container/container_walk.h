@@ -38,6 +38,10 @@ class CFS_Walk_Visitor {
 struct CFS_Walker {
   FILE* stream = nullptr;
   int64_t end = 0;  // offset just after the last body byte that may be read
+  // Refuse a count larger than the bytes left can hold before reading its
+  // entries. Off: read entries until one does not fit, so that a damaged
+  // legacy body still shows what comes before the damage.
+  bool counts_first = true;
   CFS_Walk_Visitor* visitor = nullptr;
   CFS_Walk_Error error = CFS_WALK_OK;
   int64_t error_pos = 0;
@@ -51,6 +55,9 @@ int64_t CFS_Stream_Size(FILE* stream);
 bool CFS_Walk_Container(CFS_Walker* walker);
 // One stored file: entry, then seek past its content.
 bool CFS_Walk_File(CFS_Walker* walker, int depth);
+// A directory's file count and its files; the stream then stands at the
+// subdirectory count.
+bool CFS_Walk_Files(CFS_Walker* walker, int depth);
 // One directory content: file count, files, subdirectory count, subdirectories.
 bool CFS_Walk_Dir_Content(CFS_Walker* walker, int depth);
 // One subdirectory: its entry and its content.

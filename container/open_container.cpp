@@ -1,13 +1,107 @@
 #include "container/open_container.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
+#include "container/cipher.h"
 #include "container/container_header.h"
 #include "container/container_hooks.h"
 #include "container/secret_buffer.h"
 #include "frame/settings.h"
 
-FILE* CFS_Open_Container() {
+struct CFS_Container {
+  FILE* stream = nullptr;
+  int64_t body_end = 0;
+  bool intact = false;
+  std::vector<std::string> host_names;
+};
+
+namespace {
+
+// Runs the one check of the whole file for the container just unlocked.
+// Null when a secure container fails it, or memory runs out.
+CFS_Container* Checked(FILE* stream, CFS_Check_Result* r) {
+  CFS_Check_Container(stream, r);
+  CFS_Cipher* cipher = CFS_Active_Cipher();
+  bool secure = cipher && cipher->Format() == CFS_FORMAT_SECURE;
+  if (!cipher || (secure && r->status != CFS_CHECK_OK)) return nullptr;
+  int64_t end = r->body_end;
+  // A damaged legacy body is walked as far as it goes, up to the file's end.
+  if (r->status != CFS_CHECK_OK && r->status != CFS_CHECK_TRAILING) end = CFS_Stream_Size(stream);
+  if (end < kHeaderSize || fseeko(stream, kPassBlockBytes, SEEK_SET) != 0) return nullptr;
+  auto* c = new (std::nothrow) CFS_Container{};
+  if (!c) return nullptr;
+  c->stream = stream;
+  c->body_end = end;
+  c->intact = r->status == CFS_CHECK_OK;
+  c->host_names = std::move(r->host_names);
+  r->host_names.clear();
+  return c;
+}
+
+// What the console says when a container fails its check.
+const char* Refusal(CFS_Check_Status status) {
+  switch (status) {
+    case CFS_CHECK_IO:
+      return "The file cannot be read to its end: nothing of it is used.\n";
+    case CFS_CHECK_TOO_LARGE:
+      return "Too large for a Cofferlok file: nothing of it is used.\n";
+    default:
+      return "Changed or damaged since it was protected: nothing of it is used.\n";
+  }
+}
+
+}  // namespace
+
+CFS_Container* CFS_Open_Stream(FILE* stream, const char* password, CFS_Check_Result* check) {
+  CFS_Check_Result local;
+  CFS_Check_Result* r = check ? check : &local;
+  *r = CFS_Check_Result{};
+  r->status = CFS_CHECK_NOT_OPEN;
+  if (!stream) return nullptr;
+  CFS_Container* c = nullptr;
+  if (fseeko(stream, 0, SEEK_SET) == 0 && CFS_Unlock(stream, password)) c = Checked(stream, r);
+  if (!c) {
+    fclose(stream);
+    CFS_Forget_Container();
+  }
+  return c;
+}
+
+void CFS_Close_Container(CFS_Container* c) {
+  if (!c) return;
+  if (c->stream) fclose(c->stream);
+  delete c;
+  CFS_Forget_Container();
+}
+
+FILE* CFS_Container_Stream(const CFS_Container* c) {
+  return c ? c->stream : nullptr;
+}
+
+int64_t CFS_Container_Body_End(const CFS_Container* c) {
+  return c ? c->body_end : 0;
+}
+
+bool CFS_Container_Intact(const CFS_Container* c) {
+  return c && c->intact;
+}
+
+const std::vector<std::string>& CFS_Container_Host_Names(const CFS_Container* c) {
+  static const std::vector<std::string> none;
+  return c ? c->host_names : none;
+}
+
+CFS_Walker CFS_Container_Walker(const CFS_Container* c, int64_t from) {
+  CFS_Walker w;
+  w.stream = CFS_Container_Stream(c);
+  // A walker that could not be placed reads nothing.
+  w.end = w.stream && fseeko(w.stream, from, SEEK_SET) == 0 ? c->body_end : -1;
+  return w;
+}
+
+CFS_Container* CFS_Open_Container() {
   const char* path = Container_Path ? Container_Path : "";
   FILE* stream = CFS_Hooks.open_read ? CFS_Hooks.open_read(path) : nullptr;
   if (!stream) {
@@ -57,14 +151,26 @@ FILE* CFS_Open_Container() {
       if (entered) CFS_Console("Memory Error\n");
       return nullptr;
     }
-    if (result == CFS_PASS_OK) {
-      if (showing && CFS_Hooks.hide_wrong_pass) CFS_Hooks.hide_wrong_pass();
-      return stream;
-    }
+    if (result == CFS_PASS_OK) break;
     if (!showing) {
       if (CFS_Hooks.show_wrong_pass) CFS_Hooks.show_wrong_pass();
       showing = true;
     }
     if (CFS_Hooks.beep) CFS_Hooks.beep();
   }
+  if (showing && CFS_Hooks.hide_wrong_pass) CFS_Hooks.hide_wrong_pass();
+  CFS_Check_Result check;
+  CFS_Container* c = Checked(stream, &check);
+  if (c) return c;
+  CFS_Cipher* cipher = CFS_Active_Cipher();
+  bool refused = cipher && cipher->Format() == CFS_FORMAT_SECURE && check.status != CFS_CHECK_OK;
+  fclose(stream);
+  CFS_Forget_Container();
+  if (refused) {
+    CFS_Console("Error Opening: %s\n", path);
+    CFS_Console("%s", Refusal(check.status));
+  } else {
+    CFS_Console("Memory Error\n");
+  }
+  return nullptr;
 }

@@ -1,11 +1,46 @@
 #pragma once
-// Opening the container named in Container_Path for reading: the password
-// panel is asked until the password fits or the user gives up.
+// Opening a container for reading. Every reader of a container's body (tree,
+// file lists, look-up, viewer, print, unprotect) takes the handle made here
+// and nowhere else: the password fitted, the whole file was checked once
+// (a secure container that fails its check value is never opened, so
+// nothing of a changed file is shown or used), and the end of the body is
+// known, so no walk reaches the trailer.
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "container/container_check.h"
+#include "container/container_walk.h"
 
 constexpr const char* kReadPrompt = "Enter Password to Read CLF";
 
-// The open stream at the kind byte (offset 33), with the container's cipher
-// active; null when the file cannot be opened, is no container of a known
-// format, memory runs out or the user cancels.
-FILE* CFS_Open_Container();
+struct CFS_Container;
+
+// The container named in Container_Path: the password panel is asked until
+// the password fits or the user gives up. Null when the file cannot be
+// opened, is no container of a known format, fails its check, memory runs
+// out (each told on the console) or the user cancels.
+CFS_Container* CFS_Open_Container();
+// The same for an open stream and one password, without asking; the handle
+// owns the stream, which is closed when the opening fails. check, when
+// given, tells what the check found (CFS_CHECK_NOT_OPEN: no container of a
+// known format, or the password did not fit).
+CFS_Container* CFS_Open_Stream(FILE* stream, const char* password,
+                               CFS_Check_Result* check = nullptr);
+// Closes the stream and wipes the keys.
+void CFS_Close_Container(CFS_Container* container);
+
+// Readers may seek and read the stream anywhere before the body's end.
+FILE* CFS_Container_Stream(const CFS_Container* container);
+// Offset just after the body's last byte (where the trailer, if any, starts).
+int64_t CFS_Container_Body_End(const CFS_Container* container);
+// A legacy container carries no check value; a damaged legacy body is still
+// opened, as it always was, and its readers keep what they can read. False
+// then; always true for the secure format.
+bool CFS_Container_Intact(const CFS_Container* container);
+// Secure format: the host names of the entries, in body order.
+const std::vector<std::string>& CFS_Container_Host_Names(const CFS_Container* container);
+// A walker over the body from offset `from` (the stream is put there),
+// bounded by the body's end.
+CFS_Walker CFS_Container_Walker(const CFS_Container* container, int64_t from);

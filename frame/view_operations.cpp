@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "container/cipher.h"
+#include "container/container_hooks.h"
 #include "container/open_container.h"
 #include "frame/operations.h"
 #include "frame/settings.h"
@@ -21,11 +21,15 @@ struct View_Texts {
   const char* prompt;
 };
 
-// The container path of the chosen directory and file.
-void Container_Path_Of(const char* dir, const Sel_List* sel) {
+// The container path of the chosen directory and file; false when it is
+// longer than a path can be (the console says so, as for a failed opening).
+bool Container_Path_Of(const char* dir, const Sel_List* sel) {
   size_t len = strlen(dir);
   const char* sep = len > 0 && dir[len - 1] == '\\' ? "" : "\\";
-  snprintf(Container_Path, kPathSize, "%s%s%s", dir, sep, sel->files[0]->name);
+  int n = snprintf(Container_Path, kPathSize, "%s%s%s", dir, sep, sel->files[0]->name);
+  if (n >= 0 && n < kPathSize) return true;
+  CFS_Console("Error Opening: %s%s%s\n", dir, sep, sel->files[0]->name);
+  return false;
 }
 
 int View_Loop(const View_Texts& pick, bool directory) {
@@ -39,24 +43,22 @@ int View_Loop(const View_Texts& pick, bool directory) {
                                  pick.title, pick.prompt, kSelOneFile, &sel, ".CLF");
     Remove_Screen(kPickScreen);
     if (!chosen || !sel || sel->count < 1) break;
-    Container_Path_Of(dir, sel);
-    FILE* stream = CFS_Open_Container();
-    if (!stream) {
+    CFS_Container* container = Container_Path_Of(dir, sel) ? CFS_Open_Container() : nullptr;
+    if (!container) {
       if (directory) break;
       continue;
     }
     char path[kPathSize] = {};
     if (directory) {
       CFS_SelectContainerDir(pick.title, " View Cofferlok-File Directory                      ",
-                             path, stream);
+                             path, container);
     } else {
       // The stored file is chosen here; the page viewer comes with its own work.
       delete CFS_SelectContainerFile(
           pick.title, " Locate and Select File in Cofferlok to View        ", pick.title,
-          " Locate and Select File in Cofferlok to View        ", path, stream);
+          " Locate and Select File in Cofferlok to View        ", path, container);
     }
-    fclose(stream);
-    CFS_Forget_Container();
+    CFS_Close_Container(container);
   }
   Remove_Screen(kPickScreen);
   DT_ChangeDir(Home_Path);

@@ -6,6 +6,8 @@
 
 #include "kit/menu.h"
 
+struct CFS_Container;
+
 struct CT_Node {
   char name[14];     // the root of a whole-drive container is " \(ROOT) "
   int32_t position;  // offset of the directory's 18-byte record; 0 for a drive root
@@ -27,10 +29,10 @@ struct CT_Tree {
 // Set by CT_LoadTree when the container holds a single file (no tree).
 inline int16_t CT_Single_File = 0;
 
-// Reads the stored tree of the open container (stream at the kind byte, just
-// after the password block) into *tree (allocated when null, its old nodes
-// released otherwise) and builds its window. True when a window exists.
-bool CT_LoadTree(CT_Tree** tree, FILE* stream);
+// Reads the stored tree of the opened container up to the end of its body
+// into *tree (allocated when null, its old nodes released otherwise) and
+// builds its window. True when a window exists.
+bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container);
 // Creates the tree window (view rows/cols at least) in the given colours;
 // false when the window or an item could not be made.
 bool CT_BuildWindow(CT_Tree* tree, int view_rows, int view_cols, uint16_t normal,

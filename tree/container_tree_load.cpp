@@ -3,6 +3,7 @@
 #include <new>
 
 #include "container/container_walk.h"
+#include "container/open_container.h"
 #include "container/records.h"
 #include "frame/settings.h"
 #include "tree/container_tree.h"
@@ -10,73 +11,58 @@
 
 namespace {
 
-// Reads the stored directories with the layout counters of a drive scan.
-// After the first failed read the position in the stream means nothing, so
-// the tree keeps what was read before it.
-struct Loader {
-  FILE* stream;
-  CFS_Walker walker;
-  int16_t x = -11, max_x = 0, rows = 1;
-  bool broken = false;
+// Builds the stored directories with the layout counters of a drive scan
+// while the walker goes through the body. A walk that fails leaves the tree
+// as read before the failure.
+class Tree_Builder final : public CFS_Walk_Visitor {
+ public:
+  explicit Tree_Builder(CT_Node* root) : parent_(root), last_(nullptr) {}
 
-  uint16_t Count() {
-    uint16_t n = 0;
-    if (!CFS_Read_Count(stream, &n)) {
-      broken = true;
-      return 0;
+  bool Dir(const CFS_Dir_Entry& entry, int64_t pos, int depth) override {
+    if (pos > INT32_MAX) return false;
+    if (depth == 0) {  // the top directory of a directory-tree container
+      parent_->position = static_cast<int32_t>(pos);
+      std::memcpy(parent_->name, entry.name, sizeof entry.name);
+      have_top = true;
+      return true;
     }
-    return n;
+    auto* node = new (std::nothrow) CT_Node{};
+    if (!node) return false;
+    node->position = static_cast<int32_t>(pos);
+    std::memcpy(node->name, entry.name, sizeof entry.name);
+    node->parent = parent_;
+    if (last_) {
+      last_->next = node;
+      node->prev = last_;
+      if (rows < INT16_MAX - 3) ++rows;
+    } else {
+      parent_->child = node;
+    }
+    int16_t x = static_cast<int16_t>(5 + 16 * depth);
+    if (max_x < x) max_x = x;
+    parent_ = node;
+    last_ = nullptr;
+    return true;
   }
 
-  CT_Node* Content(CT_Node* parent, int depth) {
-    x = static_cast<int16_t>(x + 16);
-    uint16_t files = Count();
-    for (uint16_t i = 0; i < files && !broken; ++i)
-      if (!CFS_Walk_File(&walker, depth)) broken = true;
-    if (broken) return nullptr;  // shown without subdirectories
-    uint16_t dirs = Count();
-    CT_Node* first = nullptr;
-    CT_Node* last = nullptr;
-    for (uint16_t i = 0; i < dirs && !broken; ++i) {
-      if (depth >= kMaxDirDepth) {
-        broken = true;
-        break;
-      }
-      auto* node = new (std::nothrow) CT_Node{};
-      if (!node) {
-        broken = true;
-        break;
-      }
-      off_t pos = ftello(stream);
-      CFS_Dir_Entry entry;
-      if (pos < 0 || pos > INT32_MAX || !CFS_Read_Dir_Entry(stream, &entry)) {
-        delete node;
-        broken = true;
-        break;
-      }
-      node->position = static_cast<int32_t>(pos);
-      std::memcpy(node->name, entry.name, sizeof entry.name);
-      node->parent = parent;
-      node->child = Content(node, depth + 1);
-      if (max_x < x) max_x = x;
-      x = static_cast<int16_t>(x - 16);
-      if (x < 5) x = 5;
-      if (last) {
-        last->next = node;
-        node->prev = last;
-        if (rows < INT16_MAX - 3) ++rows;
-      } else {
-        first = node;
-      }
-      last = node;
-    }
-    return first;
+  bool Dir_End(int depth) override {
+    if (depth == 0) return true;
+    last_ = parent_;
+    parent_ = parent_->parent;
+    return true;
   }
+
+  int16_t max_x = 0, rows = 1;
+  bool have_top = false;
+
+ private:
+  CT_Node* parent_;  // the directory whose subdirectories come next
+  CT_Node* last_;    // its last subdirectory so far
 };
 
 }  // namespace
 
-bool CT_LoadTree(CT_Tree** tree, FILE* stream) {
+bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container) {
   if (!tree) return false;
   if (*tree) {
     CT_FreeTree((*tree)->root);
@@ -87,8 +73,10 @@ bool CT_LoadTree(CT_Tree** tree, FILE* stream) {
   }
   CT_Single_File = 0;
   CT_Tree* t = *tree;
+  CFS_Walker walker = CFS_Container_Walker(container, kPassBlockBytes);
   uint8_t kind = 0;
-  if (!stream || !CFS_Read_Kind(stream, &kind)) return false;
+  if (!walker.stream || walker.end <= kPassBlockBytes || !CFS_Read_Kind(walker.stream, &kind))
+    return false;
   if (kind == CFS_KIND_FILE) {
     CT_Single_File = 1;
     return false;
@@ -96,29 +84,24 @@ bool CT_LoadTree(CT_Tree** tree, FILE* stream) {
   if (kind != CFS_KIND_DRIVE && kind != CFS_KIND_TREE) return false;
   auto* root = new (std::nothrow) CT_Node{};
   if (!root) return false;
-  if (kind == CFS_KIND_DRIVE) {
-    std::strcpy(root->name, kRootText);
-  } else {
-    off_t pos = ftello(stream);
-    CFS_Dir_Entry top;
-    if (pos < 0 || pos > INT32_MAX || !CFS_Read_Dir_Entry(stream, &top)) {
-      delete root;
-      return false;
-    }
-    root->position = static_cast<int32_t>(pos);
-    std::memcpy(root->name, top.name, sizeof top.name);
+  if (kind == CFS_KIND_DRIVE) std::strcpy(root->name, kRootText);
+  Tree_Builder builder(root);
+  walker = CFS_Container_Walker(container, kPassBlockBytes);
+  walker.visitor = &builder;
+  // A damaged legacy body shows the directories before the damage.
+  walker.counts_first = false;
+  CFS_Walk_Container(&walker);
+  if (kind == CFS_KIND_TREE && !builder.have_top) {
+    CT_FreeTree(root);
+    return false;
   }
-  Loader load{stream, CFS_Walker{}};
-  load.walker.stream = stream;
-  load.walker.end = CFS_Stream_Size(stream);
-  root->child = load.Content(root, 1);
   if (!root->child) {
-    load.max_x = 11;
-    load.rows = 1;
+    builder.max_x = 11;
+    builder.rows = 1;
   }
   t->root = root;
-  t->width = load.max_x;
-  t->height = static_cast<int16_t>(load.rows + 3);
+  t->width = builder.max_x;
+  t->height = static_cast<int16_t>(builder.rows + 3);
   MN_Destroy(t->window);
   t->window = nullptr;
   return CT_BuildWindow(t, kTreeViewRows, kTreeViewCols, Tree_Attrs[kTA_Normal],

@@ -11,6 +11,7 @@
 
 struct DT_Node;
 struct CT_Node;
+struct CFS_Container;
 
 // One file of a list.
 struct FT_Entry {
@@ -64,13 +65,14 @@ void FT_FreeList(FNode* list);
 // Releases the entries of a list only.
 void FT_FreeEntries(FNode* list);
 
-// The stored files of a container directory, in stored order; null on a bad
-// argument (kit error 3 or 14) or when memory runs out.
-FNode* CFS_File_List(CT_Node* node, FILE* stream, int columns);
+// The stored files of a container directory, in stored order, read no
+// further than the end of the body; null on a bad argument (kit error 3 or
+// 14) or when memory runs out.
+FNode* CFS_File_List(CT_Node* node, const CFS_Container* container, int columns);
 // The decoded 22-byte record of the stored file named name (exact case),
-// with the stream at its content; null when there is none. The caller
-// releases it with delete.
-CFS_File_Entry* CFS_Find_Entry(CT_Node* node, FILE* stream, const char* name);
+// with the container's stream at its content; null when there is none. The
+// caller releases it with delete.
+CFS_File_Entry* CFS_Find_Entry(CT_Node* node, const CFS_Container* container, const char* name);
 
 // Kit error for a column count other than 2 or 4.
 constexpr int kErrBadColumns = 14;

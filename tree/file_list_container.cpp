@@ -1,6 +1,8 @@
 #include <cstring>
 #include <new>
 
+#include "container/container_walk.h"
+#include "container/open_container.h"
 #include "container/records.h"
 #include "tree/container_tree.h"
 #include "tree/file_list.h"
@@ -8,49 +10,78 @@
 
 namespace {
 
-// Puts the stream at the directory's file count and reads it.
-bool SeekFileCount(const CT_Node* node, FILE* stream, uint16_t* count) {
-  long at = node->position != 0 ? static_cast<long>(node->position) + kDirEntrySize : kHeaderSize;
-  return std::fseek(stream, at, SEEK_SET) == 0 && CFS_Read_Count(stream, count);
+// A walker at the directory's file count, bounded by the end of the body.
+CFS_Walker At_File_Count(const CT_Node* node, const CFS_Container* container) {
+  int64_t at = node->position != 0 ? int64_t{node->position} + kDirEntrySize : kHeaderSize;
+  CFS_Walker w = CFS_Container_Walker(container, at);
+  // Like the tree, a damaged legacy directory lists the files before the damage.
+  w.counts_first = false;
+  return w;
 }
+
+class List_Builder final : public CFS_Walk_Visitor {
+ public:
+  explicit List_Builder(FNode* list) : list_(list) {}
+  bool File(const CFS_File_Entry& entry, int64_t, int) override {
+    if (list_->count >= kFT_MaxFiles) return false;
+    if (!FT_Append(list_, &tail_, entry.name, entry.attrib, entry.size, entry.date)) {
+      out_of_memory = true;
+      return false;
+    }
+    return true;
+  }
+  bool out_of_memory = false;
+
+ private:
+  FNode* list_;
+  FT_Entry* tail_ = nullptr;
+};
+
+class Name_Finder final : public CFS_Walk_Visitor {
+ public:
+  explicit Name_Finder(const char* name) : name_(name) {}
+  bool File(const CFS_File_Entry& entry, int64_t entry_pos, int) override {
+    if (std::strcmp(entry.name, name_) != 0) return true;
+    found = entry;
+    found_at = entry_pos;
+    return false;
+  }
+  CFS_File_Entry found;
+  int64_t found_at = -1;
+
+ private:
+  const char* name_;
+};
 
 }  // namespace
 
-FNode* CFS_File_List(CT_Node* node, FILE* stream, int columns) {
-  if (!node || !stream) {
+FNode* CFS_File_List(CT_Node* node, const CFS_Container* container, int columns) {
+  if (!node || !container) {
     KT_SetError(kErrBadWindow);
     return nullptr;
   }
   FNode* list = FT_NewList(node, columns);
   if (!list) return nullptr;
   list->in_container = 1;
-  uint16_t count = 0;
-  if (!SeekFileCount(node, stream, &count)) return list;
-  FT_Entry* tail = nullptr;
-  for (unsigned i = 0; i < count && list->count < kFT_MaxFiles; ++i) {
-    CFS_File_Entry entry;
-    if (!CFS_Read_File_Entry(stream, &entry)) break;
-    if (std::fseek(stream, entry.size, SEEK_CUR) != 0) break;
-    if (!FT_Append(list, &tail, entry.name, entry.attrib, entry.size, entry.date)) {
-      FT_FreeEntries(list);
-      delete list;
-      return nullptr;
-    }
+  List_Builder builder(list);
+  CFS_Walker w = At_File_Count(node, container);
+  w.visitor = &builder;
+  CFS_Walk_Files(&w, 0);
+  if (builder.out_of_memory) {
+    FT_FreeEntries(list);
+    delete list;
+    return nullptr;
   }
   return list;
 }
 
-CFS_File_Entry* CFS_Find_Entry(CT_Node* node, FILE* stream, const char* name) {
-  uint16_t count = 0;
-  if (!node || !stream || !name || !SeekFileCount(node, stream, &count) || count == 0)
+CFS_File_Entry* CFS_Find_Entry(CT_Node* node, const CFS_Container* container, const char* name) {
+  if (!node || !container || !name) return nullptr;
+  Name_Finder finder(name);
+  CFS_Walker w = At_File_Count(node, container);
+  w.visitor = &finder;
+  CFS_Walk_Files(&w, 0);
+  if (finder.found_at < 0 || fseeko(w.stream, finder.found_at + kFileEntrySize, SEEK_SET) != 0)
     return nullptr;
-  CFS_File_Entry* entry = new (std::nothrow) CFS_File_Entry{};
-  if (!entry) return nullptr;
-  for (unsigned i = 0; i < count; ++i) {
-    if (!CFS_Read_File_Entry(stream, entry)) break;
-    if (std::strcmp(entry->name, name) == 0) return entry;
-    if (std::fseek(stream, entry->size, SEEK_CUR) != 0) break;
-  }
-  delete entry;
-  return nullptr;
+  return new (std::nothrow) CFS_File_Entry(finder.found);
 }

@@ -29,14 +29,15 @@ int CFS_SelectOnDrive(char* path, const char* list_title, const char* list_promp
                       const char* tree_title, const char* tree_prompt, int mode, Sel_List** result,
                       const char* suffix);
 
-// Inside an open container (stream just after the password block): lets the
-// user choose a directory of its tree; path receives its container path.
-// True when one was chosen.
-bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path, FILE* stream);
+// Inside an opened container: lets the user choose a directory of its tree;
+// path receives its container path. True when one was chosen.
+bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path,
+                            const CFS_Container* container);
 // Lets the user choose a stored file: its directory in the tree, then the
 // file in the directory's list. path receives the container path, a
 // backslash and the file name. The decoded record (release it with delete),
-// with the stream at the file's content; null when nothing was chosen.
+// with the container's stream at the file's content; null when nothing was
+// chosen.
 CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree_prompt,
                                         const char* list_title, const char* list_prompt, char* path,
-                                        FILE* stream);
+                                        const CFS_Container* container);

@@ -1,6 +1,8 @@
 #include <cstring>
 #include <new>
 
+#include "container/container_walk.h"
+#include "container/open_container.h"
 #include "frame/settings.h"
 #include "kit/keyboard.h"
 #include "tree/container_tree.h"
@@ -36,6 +38,25 @@ CT_Node* RunTree(CT_Tree* tree, Window strip, const char* title, const char* pro
   return node;
 }
 
+// The record of the one file of a single-file container, with the stream
+// at its content; null when it cannot be read within the body.
+CFS_File_Entry* SingleFile(const CFS_Container* container) {
+  struct Catch final : CFS_Walk_Visitor {
+    bool File(const CFS_File_Entry& entry, int64_t pos, int) override {
+      found = entry;
+      at = pos;
+      return false;
+    }
+    CFS_File_Entry found;
+    int64_t at = -1;
+  } file;
+  CFS_Walker w = CFS_Container_Walker(container, kPassBlockBytes);
+  w.visitor = &file;
+  CFS_Walk_Container(&w);
+  if (file.at < 0 || fseeko(w.stream, file.at + kFileEntrySize, SEEK_SET) != 0) return nullptr;
+  return new (std::nothrow) CFS_File_Entry(file.found);
+}
+
 void DestroyTreeWindow(CT_Tree* tree) {
   if (!tree || !tree->window) return;
   Sel_Hide(tree->window->win);
@@ -45,11 +66,12 @@ void DestroyTreeWindow(CT_Tree* tree) {
 
 }  // namespace
 
-bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path, FILE* stream) {
+bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path,
+                            const CFS_Container* container) {
   Window before = WN_Current();
   if (path) path[0] = 0;
   CT_Tree* tree = nullptr;
-  if (!CT_LoadTree(&tree, stream)) {
+  if (!CT_LoadTree(&tree, container)) {
     CT_Release(&tree);
     if (CT_Single_File) ShowSingleFileNotice();
     WN_Select(before);
@@ -68,20 +90,15 @@ bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path, F
 
 CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree_prompt,
                                         const char* list_title, const char* list_prompt, char* path,
-                                        FILE* stream) {
+                                        const CFS_Container* container) {
   Window before = WN_Current();
   CT_Tree* tree = nullptr;
-  if (!CT_LoadTree(&tree, stream)) {
+  if (!CT_LoadTree(&tree, container)) {
     CT_Release(&tree);
     if (!CT_Single_File) return nullptr;
-    // The stream stands at the one stored file's record.
-    CFS_File_Entry* entry = new (std::nothrow) CFS_File_Entry{};
-    if (entry && CFS_Read_File_Entry(stream, entry)) {
-      if (path) std::strcpy(path, entry->name);
-      return entry;
-    }
-    delete entry;
-    return nullptr;
+    CFS_File_Entry* entry = SingleFile(container);
+    if (entry && path) std::strcpy(path, entry->name);
+    return entry;
   }
 
   Window strip = Sel_NewStrip();
@@ -90,12 +107,12 @@ CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree
   while (!found) {
     dir = RunTree(tree, strip, tree_title, tree_prompt);
     if (!dir) break;
-    FNode* list = CFS_File_List(dir, stream, List_Columns);
+    FNode* list = CFS_File_List(dir, container, List_Columns);
     if (!list) continue;
     if (Sel_BuildList(list) == 0) {
       Sel_List* sel = Sel_RunList(list, strip, list_title, list_prompt, kSingleFrameSlot,
                                   list->count, kFT_Single);
-      if (sel && sel->count > 0) found = CFS_Find_Entry(dir, stream, sel->files[0]->name);
+      if (sel && sel->count > 0) found = CFS_Find_Entry(dir, container, sel->files[0]->name);
       Sel_Release(sel);
     }
     FT_FreeList(list);
@@ -110,10 +127,8 @@ CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree
     size_t len = std::strlen(dir_path);
     // A path that ends in a backslash (the root's) takes no second one.
     bool slash = len == 0 || dir_path[len - 1] != '\\';
-    if (len + (slash ? 1 : 0) + std::strlen(found->name) < kPathSize)
-      std::snprintf(path, kPathSize, "%s%s%s", dir_path, slash ? "\\" : "", found->name);
-    else
-      path[0] = 0;
+    int n = std::snprintf(path, kPathSize, "%s%s%s", dir_path, slash ? "\\" : "", found->name);
+    if (n < 0 || n >= kPathSize) path[0] = 0;  // too long for a path: none
   }
   CT_Release(&tree);
   return found;

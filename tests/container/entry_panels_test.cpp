@@ -105,7 +105,9 @@ TEST_F(Panels, PasswordLengthsAndEsc) {
     // The BIOS queue holds 15 keys: type in pieces, as a person would.
     for (size_t i = 0; i < c.typed.size(); i += 8) term.type(c.typed.substr(i, 8));
     EXPECT_EQ(Get_Pass(buffer, "Enter Password to protect CLF", -1, -1), c.ok) << c.typed;
-    if (c.ok) EXPECT_EQ(std::string(buffer), c.password);
+    if (c.ok) {
+      EXPECT_EQ(std::string(buffer), c.password);
+    }
   }
 }
 
@@ -140,9 +142,9 @@ TEST_F(Panels, OpeningAContainerAsksAgainAfterAWrongPasswordAndShowsTheNotice) {
   term.type("open me\r");
   term.when_idle([&] { notice = Screen_Find("Wrong Password", nullptr, nullptr); });
   term.type("Open Me\r");
-  FILE* f = CFS_Open_Container();
-  ASSERT_NE(f, nullptr);
-  fclose(f);
+  CFS_Container* c = CFS_Open_Container();
+  ASSERT_NE(c, nullptr);
+  CFS_Close_Container(c);
   EXPECT_TRUE(notice) << "the wrong-password screen shows after the first wrong entry";
   Kit_Compose();
   EXPECT_FALSE(Screen_Find("Wrong Password", nullptr, nullptr)) << "taken down on success";

@@ -98,8 +98,8 @@ TEST_P(Password_Check, ExactCaseSensitiveMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, Password_Check,
                          ::testing::Values(CFS_FORMAT_LEGACY, CFS_FORMAT_SECURE),
-                         [](const auto& info) {
-                           return info.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
+                         [](const auto& p) {
+                           return p.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
                          });
 
 TEST_F(Password, LegacyPasswordEndingInTheKeyTailStillOpens) {
@@ -111,6 +111,46 @@ TEST_F(Password, LegacyPasswordEndingInTheKeyTailStillOpens) {
   ASSERT_EQ(p.size(), 32u);
   EXPECT_EQ(Unscrambled(p), "ab");
   EXPECT_TRUE(Opens(CFS_FORMAT_LEGACY, p.c_str(), p.c_str()));
+}
+
+// A legacy container whose block unfolds to the 32 bytes of text, as
+// another program may have written it.
+bool Opens_Block(const std::string& text, const char* typed) {
+  Stored_Dir top{"TOP", "", {}, {}};
+  Bytes c = Build_Container(CFS_FORMAT_LEGACY, CFS_KIND_DRIVE, top, "unused");
+  EXPECT_EQ(text.size(), 32u);
+  CFS_Fold(c.data(), reinterpret_cast<const uint8_t*>(text.data()), 32);
+  FILE* f = Stream_Of(c);
+  bool ok = CFS_Unlock(f, typed);
+  fclose(f);
+  return ok;
+}
+
+TEST_F(Password, LegacyTextEndsAtItsNul) {
+  using std::string;
+  const string nul(1, '\0');
+  const string tail(Scramble_Key + 4);  // 28 key letters
+  const string m31(31, 'm'), m32(32, 'm');
+  struct Case {
+    string text;
+    const char* typed;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"abc" + nul + tail, "abc", true},  // key letters after the NUL, no marker
+      {"abc" + nul + tail, "abcd", false},
+      {"abc" + nul + tail, "ab", false},
+      {"abc" + nul + "xy" + nul + string(25, 'z'), "abc", true},  // a second NUL further on
+      {"Ab c" + nul + string(27, '\xFF'), "Ab c", true},
+      {"Ab c" + nul + string(27, '\xFF'), "ab c", false},
+      {string(32, '\0'), "a", false},  // an empty text fits no password
+      {m31 + nul, m31.c_str(), true},
+      {m32, m32.c_str(), true},
+      {m32, m31.c_str(), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Opens_Block(c.text, c.typed), c.opens)
+        << "text '" << c.text.c_str() << "' typed '" << c.typed << "'";
 }
 
 TEST_F(Password, WritingRefusesEmptyAndOverlongPasswords) {
@@ -174,8 +214,9 @@ TEST_P(Open_Formats, WrongTwiceThenRight) {
   Save(Build_Container(GetParam(), CFS_KIND_FILE, Reference_Tree(), "Right One"));
   CFS_Forget_Container();
   script.typed = {"right one", "Right  One", "Right One"};
-  FILE* f = CFS_Open_Container();
-  ASSERT_NE(f, nullptr);
+  CFS_Container* c = CFS_Open_Container();
+  ASSERT_NE(c, nullptr);
+  FILE* f = CFS_Container_Stream(c);
   EXPECT_EQ(ftello(f), 33);
   EXPECT_EQ(script.prompt, "Enter Password to Read CLF");
   EXPECT_EQ(script.asks, 3);
@@ -188,7 +229,7 @@ TEST_P(Open_Formats, WrongTwiceThenRight) {
   Read_Back back = Read_Container(f);
   EXPECT_TRUE(back.ok);
   EXPECT_EQ(back.files["A.TXT"], (Bytes{'h', 'e', 'l', 'l', 'o'}));
-  fclose(f);
+  CFS_Close_Container(c);
 }
 
 TEST_P(Open_Formats, EscAfterAWrongEntryClosesEverything) {
@@ -204,8 +245,8 @@ TEST_P(Open_Formats, EscAfterAWrongEntryClosesEverything) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, Open_Formats,
                          ::testing::Values(CFS_FORMAT_LEGACY, CFS_FORMAT_SECURE),
-                         [](const auto& info) {
-                           return info.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
+                         [](const auto& p) {
+                           return p.param == CFS_FORMAT_LEGACY ? "Legacy" : "Secure";
                          });
 
 TEST_F(Open_Container, RefusesFilesThatAreNoKnownContainer) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/settings.h"
+#include "platform/bios/console.h"
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
@@ -21,8 +22,8 @@ void QuitByKeys(HeadlessTerminal& t) {
 }
 
 // The reference container of the container tests: a tree TOP with SUB~1,
-// password "Open Sesame".
-void Put_Reference_Container(const std::string& path) {
+// password "Open Sesame". edit, when given, changes its bytes first.
+void Put_Reference_Container(const std::string& path, void (*edit)(std::string*) = nullptr) {
   std::ifstream in(CONTAINER_FIXTURE_DIR "/reference_secure.hex");
   std::stringstream text;
   text << in.rdbuf();
@@ -34,7 +35,26 @@ void Put_Reference_Container(const std::string& path) {
   for (auto it = std::sregex_iterator(hex.begin(), hex.end(), pair); it != std::sregex_iterator();
        ++it)
     bytes += static_cast<char>(std::stoi(it->str(), nullptr, 16));
+  if (edit) edit(&bytes);
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// SUB~1 renamed PUBLIC without the password: its entry is at offset 83, and
+// XChaCha20 lets anyone turn known plain bytes into others.
+void Rename_Sub(std::string* bytes) {
+  const char was[] = "SUB~1", now[] = "PUBLI";
+  for (int i = 0; i < 5; ++i) (*bytes)[83 + i] ^= static_cast<char>(was[i] ^ now[i]);
+  (*bytes)[83 + 5] ^= 'C';  // over the name's NUL
+}
+// One bit of a content byte (A.TXT's), of the name table, of the check value.
+void Flip_Content(std::string* bytes) {
+  (*bytes)[76 + 2] ^= 1;
+}
+void Flip_Names(std::string* bytes) {
+  (*bytes)[257 + 6] ^= 1;
+}
+void Flip_Check(std::string* bytes) {
+  bytes->back() ^= 1;
 }
 
 TEST(SetHomePath, ChosenDirectoryBecomesTheHome) {
@@ -156,6 +176,91 @@ TEST(ViewFile, AContainerThatCannotBeOpenedIsReportedOnTheScreenUntilAKey) {
     EXPECT_TRUE(seen && gone) << c.file;
     EXPECT_TRUE(t.script_done()) << c.file;
   }
+}
+
+TEST(ViewContainer, AChangedContainerShowsALineAndNothingOfIt) {
+  struct Operation {
+    const char* what;
+    int downs;  // View File is the first item of the View menu
+  };
+  struct Edit {
+    const char* what;
+    void (*edit)(std::string*);
+  };
+  const Edit edits[] = {{"SUB~1 renamed", Rename_Sub},
+                        {"content", Flip_Content},
+                        {"name table", Flip_Names},
+                        {"check value", Flip_Check}};
+  for (const Edit& e : edits)
+    for (const Operation& c : {Operation{"View File", 0}, Operation{"View Directory", 1}}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      ProgramRun run;
+      Put_Reference_Container(run.drive_c() + "/secure.clf", e.edit);
+      auto& t = run.term();
+      bool asked = false, shown = true;
+      t.type("v", kAfterSplashMs);
+      t.type(kEnter);
+      for (int i = 0; i < c.downs; ++i) t.type(kDown);
+      t.type(kEnter);  // the drive menu
+      t.type(kEnter);  // drive C:
+      t.type(kEnter);  // its root directory
+      t.type(kRight);
+      t.type(kEnter);  // the container
+      t.when_idle([&] { asked = Screen_Find("Enter Password to Read CLF", nullptr, nullptr); });
+      t.type("Open Sesame\r");
+      t.when_idle([&] {
+        shown = Screen_Find("PUBLIC", nullptr, nullptr) || Screen_Find("SUB~1", nullptr, nullptr) ||
+                Screen_Find("TOP", nullptr, nullptr) ||
+                Screen_Find("Cofferlok-File Directory", nullptr, nullptr) ||
+                Screen_Find("Select File in Cofferlok", nullptr, nullptr);
+        EXPECT_FALSE(shown) << Screen_Dump();
+      });
+      if (c.downs == 0) t.type(kEsc);  // View File offers the drive menu again
+      t.type(kEsc);
+      QuitByKeys(t);
+      EXPECT_EQ(run.run(), 0);
+      EXPECT_TRUE(asked);
+      EXPECT_FALSE(shown);
+      EXPECT_NE(Con_Transcript().find("Error Opening: C:\\SECURE.CLF\nChanged or damaged since it "
+                                      "was protected: nothing of it is used.\n"),
+                std::string::npos)
+          << Con_Transcript();
+    }
+}
+
+TEST(ViewContainer, APathTooLongForDosIsNotOpened) {
+  // C:\, one 11-character and 18 12-character names: 248 characters. The
+  // container's path has 261, and cut to a path's 259 it would name the
+  // decoy LONGNAME.C beside it.
+  ProgramRun run;
+  std::string host = run.drive_c() + "/dir1abc.cde";
+  mkdir(host.c_str(), 0755);
+  for (int i = 0; i < 18; ++i) {
+    host += "/dir" + std::to_string(10 + i) + "abc.cde";
+    mkdir(host.c_str(), 0755);
+  }
+  Put_Reference_Container(host + "/longname.clf");
+  Put_Reference_Container(host + "/longname.c");
+  auto& t = run.term();
+  bool listed = false, asked = true;
+  t.type("v", kAfterSplashMs);
+  t.type(kEnter);
+  t.type(kEnter);  // View File: the drive menu
+  t.type(kEnter);  // drive C:
+  t.type(kEnd);    // the deepest directory
+  t.type(kEnter);
+  t.when_idle([&] { listed = Screen_Find("LONGNAME.CLF", nullptr, nullptr); });
+  t.type(kRight);
+  t.type(kEnter);
+  t.when_idle([&] { asked = Screen_Find("Enter Password to Read CLF", nullptr, nullptr); });
+  t.type(kEsc);
+  t.type(kEsc);
+  QuitByKeys(t);
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(asked) << "a cut path could name another file";
+  EXPECT_NE(Con_Transcript().find("Error Opening: C:\\DIR1ABC.CDE\\"), std::string::npos)
+      << Con_Transcript();
 }
 
 }  // namespace

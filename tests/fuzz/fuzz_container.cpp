@@ -144,6 +144,17 @@ Walk_Result Walk(FILE* f, int64_t end) {
     r.end_pos = ftello(f);
     FUZZ_REQUIRE(r.end_pos > kPassBlockBytes && r.end_pos <= end);
   }
+  // Without the counts checked first (the tree and the lists), the walk
+  // stays inside the same bounds and gets through exactly when it does.
+  FUZZ_REQUIRE(fseeko(f, kPassBlockBytes, SEEK_SET) == 0);
+  Content_Reader lenient_reader(f, end);
+  CFS_Walker lenient;
+  lenient.stream = f;
+  lenient.end = end;
+  lenient.visitor = &lenient_reader;
+  lenient.counts_first = false;
+  FUZZ_REQUIRE(CFS_Walk_Container(&lenient) == r.ok);
+  if (r.ok) FUZZ_REQUIRE(ftello(f) == r.end_pos && lenient.entries == r.entries);
   return r;
 }
 

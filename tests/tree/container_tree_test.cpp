@@ -2,11 +2,14 @@
 // order, positions, paths, damaged and deep containers, the tree read.
 #include "tree/container_tree.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/tree/file_list_stored.h"
 #include "tests/tree/selection_fixture.h"
+#include "tree/file_list.h"
 #include "tree/tree_window.h"
 #include "ui/grid_reader.h"
 
@@ -42,44 +45,26 @@ class ContainerTree : public SelectionScreen {
  protected:
   void TearDown() override {
     CT_Release(&tree);
-    if (stream) std::fclose(stream);
+    CFS_Close_Container(container);
     WN_Destroy(strip);
     SelectionScreen::TearDown();
   }
-  // Writes a container of kind in format and opens it again at the kind byte.
+  // Writes a container of kind in format and opens it with its password.
   void Make(CFS_Format format, uint8_t kind, StoredDir& top) {
-    Stored_Buffers();
-    stream = std::tmpfile();
-    ASSERT_TRUE(CFS_Begin_Container_With(stream, "secret", format, kProfileFast, nullptr));
-    ASSERT_TRUE(CFS_Write_Kind(stream, kind));
-    if (kind == CFS_KIND_FILE) {
-      Stored_WriteFile(stream, top.files.at(0));
-    } else {
-      if (kind == CFS_KIND_TREE) {
-        top.position = std::ftell(stream);
-        CFS_Dir_Entry e;
-        std::strncpy(e.name, top.name.c_str(), sizeof e.name - 1);
-        ASSERT_TRUE(CFS_Write_Dir_Entry(stream, &e));
-      }
-      Stored_WriteContent(stream, top);
-    }
-    ASSERT_TRUE(CFS_Finish_Container(stream));
-    std::rewind(stream);
-    ASSERT_TRUE(CFS_Unlock(stream, "secret"));
+    CFS_Close_Container(container);
+    container = Stored_Container(kind, top, format);
+    ASSERT_NE(container, nullptr);
   }
-  // The same body cut after `keep` bytes (no trailer: read as legacy).
-  void Cut(long keep) {
-    std::rewind(stream);
-    std::string bytes(keep, '\0');
-    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), stream), bytes.size());
-    std::fclose(stream);
-    stream = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::rewind(stream);
-    ASSERT_TRUE(CFS_Unlock(stream, "secret"));
+  // A legacy container of the same body cut after `keep` bytes.
+  void Cut_Legacy(uint8_t kind, StoredDir& top, long keep) {
+    CFS_Close_Container(container);
+    FILE* whole = Stored_Bytes(kind, top, CFS_FORMAT_LEGACY);
+    container = CFS_Open_Stream(Stored_Cut(whole, keep), "secret");
+    std::fclose(whole);
+    ASSERT_NE(container, nullptr);
   }
   CT_Tree* tree = nullptr;
-  FILE* stream = nullptr;
+  CFS_Container* container = nullptr;
   Window strip = nullptr;
 };
 
@@ -89,7 +74,7 @@ TEST_F(ContainerTree, BothFormatsLoadTheStoredOrderWithPositionsAndPaths) {
     StoredDir top = Dir("PROJECT", {Dir("ZED", {Dir("INNER")}), Dir("SRC")},
                         {{"A.TXT", "some text"}, {"B.TXT", "more"}});
     Make(format, CFS_KIND_TREE, top);
-    ASSERT_TRUE(CT_LoadTree(&tree, stream));
+    ASSERT_TRUE(CT_LoadTree(&tree, container));
     EXPECT_EQ(CT_Single_File, 0);
     EXPECT_EQ(Shape(tree->root), "PROJECT(ZED(INNER),SRC)") << "siblings are not sorted";
     EXPECT_EQ(tree->root->position, 34);
@@ -105,8 +90,6 @@ TEST_F(ContainerTree, BothFormatsLoadTheStoredOrderWithPositionsAndPaths) {
     EXPECT_EQ(CT_FindAt(tree->root, 9, 9), nullptr);
     ASSERT_NE(tree->window, nullptr);
     CT_Release(&tree);
-    std::fclose(stream);
-    stream = nullptr;
   }
 }
 
@@ -114,22 +97,20 @@ TEST_F(ContainerTree, KindsOfContainer) {
   StoredDir only;
   only.files = {{"ONLY.DAT", "x"}};
   Make(CFS_FORMAT_SECURE, CFS_KIND_FILE, only);
-  EXPECT_FALSE(CT_LoadTree(&tree, stream));
+  EXPECT_FALSE(CT_LoadTree(&tree, container));
   EXPECT_EQ(CT_Single_File, 1);
-  std::fclose(stream);
 
   StoredDir drive = Dir("", {Dir("DOCS")}, {{"ROOT.TXT", "r"}});
   Make(CFS_FORMAT_SECURE, CFS_KIND_DRIVE, drive);
-  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  ASSERT_TRUE(CT_LoadTree(&tree, container));
   EXPECT_EQ(CT_Single_File, 0);
   EXPECT_STREQ(tree->root->name, " \\(ROOT) ");
   EXPECT_EQ(tree->root->position, 0);
   EXPECT_STREQ(CT_makepath(tree->root->child, nullptr), " \\(ROOT) \\DOCS");
-  std::fclose(stream);
 
   StoredDir bare = Dir("EMPTY");
   Make(CFS_FORMAT_LEGACY, CFS_KIND_TREE, bare);
-  ASSERT_TRUE(CT_LoadTree(&tree, stream)) << "a root alone is still a tree";
+  ASSERT_TRUE(CT_LoadTree(&tree, container)) << "a root alone is still a tree";
   EXPECT_EQ(tree->width, 11);
   EXPECT_EQ(tree->height, 4);
 }
@@ -137,7 +118,7 @@ TEST_F(ContainerTree, KindsOfContainer) {
 TEST_F(ContainerTree, LayoutOfTheStoredTreeCellByCell) {
   StoredDir drive = Dir("", {Dir("ONE", {Dir("TWO"), Dir("SIX")})});
   Make(CFS_FORMAT_SECURE, CFS_KIND_DRIVE, drive);
-  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  ASSERT_TRUE(CT_LoadTree(&tree, container));
   Menu m = tree->window;
   EXPECT_EQ(Cells(m, 1, 0, 11), " " + std::string(kRootText) + " ");
   EXPECT_EQ(Cells(m, 2, 4, 22), "\xC0\xC4\xC4ONE" + std::string(10, '\xC4') + "\xC2\xC4\xC4TWO");
@@ -155,8 +136,8 @@ TEST_F(ContainerTree, ADamagedContainerShowsTheDirectoriesReadBeforeTheDamage) {
                               Dir("SECOND", {}, {{"BIG.BIN", "0123456789"}}), Dir("THIRD")});
   Make(CFS_FORMAT_LEGACY, CFS_KIND_TREE, top);
   // Cut inside SECOND's file: its content runs past the end.
-  Cut(top.dirs[1].position + 18 + 2 + 22 + 4);
-  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  Cut_Legacy(CFS_KIND_TREE, top, top.dirs[1].position + 18 + 2 + 22 + 4);
+  ASSERT_TRUE(CT_LoadTree(&tree, container));
   EXPECT_EQ(Shape(tree->root), "TOP(FIRST,SECOND)");
 }
 
@@ -170,7 +151,7 @@ TEST_F(ContainerTree, ReadStartsOnTheRootAndShowsPathNotFoundForAPathTooLong) {
   }
   StoredDir top = Dir("TOP", {deepest});
   Make(CFS_FORMAT_SECURE, CFS_KIND_TREE, top);
-  ASSERT_TRUE(CT_LoadTree(&tree, stream));
+  ASSERT_TRUE(CT_LoadTree(&tree, container));
   strip = WN_Create(1, 73, Tree_Attrs[kTA_Highlight]);
   Win_Loc view{1, 0, 7, 3}, strip_loc{1, 0, 21, 3};
   Win_Border none;
@@ -187,6 +168,80 @@ TEST_F(ContainerTree, ReadStartsOnTheRootAndShowsPathNotFoundForAPathTooLong) {
   EXPECT_EQ(CT_RunTree(tree, strip, &view, &strip_loc, 13, 73, &none, kGridReadOptions), nullptr);
   EXPECT_EQ(CT_RunTree(tree, nullptr, &view, &strip_loc, 13, 73, &none, kGridReadOptions), nullptr);
   EXPECT_EQ(KT_Error(), kErrBadWindow);
+}
+
+// A stream over bytes in memory that notes how far reads have reached;
+// unbuffered, so every read is one the readers asked for.
+struct Tracked {
+  std::string bytes;
+  int64_t pos = 0, reached = 0;
+  static ssize_t Read(void* cookie, char* buffer, size_t n) {
+    auto* t = static_cast<Tracked*>(cookie);
+    size_t left = t->pos < static_cast<int64_t>(t->bytes.size()) ? t->bytes.size() - t->pos : 0;
+    size_t got = std::min(n, left);
+    std::memcpy(buffer, t->bytes.data() + t->pos, got);
+    t->pos += static_cast<int64_t>(got);
+    t->reached = std::max(t->reached, t->pos);
+    return static_cast<ssize_t>(got);
+  }
+  static int Seek(void* cookie, off64_t* offset, int whence) {
+    auto* t = static_cast<Tracked*>(cookie);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? t->pos : t->bytes.size();
+    t->pos = base + *offset;
+    *offset = t->pos;
+    return 0;
+  }
+  FILE* Open() {
+    FILE* f = fopencookie(this, "rb", {Read, nullptr, Seek, nullptr});
+    setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+  }
+};
+
+TEST_F(ContainerTree, ReadersGoNoFurtherThanTheEndOfTheBody) {
+  StoredDir top = Dir("TOP", {Dir("ONE", {}, {{"X.TXT", "x"}}), Dir("TWO", {Dir("DEEP")})},
+                      {{"A.TXT", "alpha"}, {"B.TXT", ""}});
+  for (CFS_Format format : {CFS_FORMAT_SECURE, CFS_FORMAT_LEGACY}) {
+    SCOPED_TRACE(format == CFS_FORMAT_LEGACY ? "legacy" : "secure");
+    // After the body: the secure trailer, or for legacy a copy of the body
+    // from its top directory on, which reads as entries if a walk goes on.
+    FILE* written = Stored_Bytes(CFS_KIND_TREE, top, format);
+    Tracked tracked;
+    std::rewind(written);
+    for (int ch; (ch = std::fgetc(written)) != EOF;) tracked.bytes += static_cast<char>(ch);
+    std::fclose(written);
+    const int64_t body_end =
+        format == CFS_FORMAT_LEGACY ? static_cast<int64_t>(tracked.bytes.size()) : -1;
+    if (format == CFS_FORMAT_LEGACY) tracked.bytes += tracked.bytes.substr(kHeaderSize);
+    CFS_Close_Container(container);
+    container = CFS_Open_Stream(tracked.Open(), "secret");
+    ASSERT_NE(container, nullptr);
+    if (body_end >= 0) {
+      EXPECT_EQ(CFS_Container_Body_End(container), body_end);
+    }
+    tracked.reached = 0;
+    ASSERT_TRUE(CT_LoadTree(&tree, container));
+    EXPECT_EQ(Shape(tree->root), "TOP(ONE,TWO(DEEP))");
+    EXPECT_EQ(tracked.reached, CFS_Container_Body_End(container))
+        << "the walk reads the whole body";
+    std::vector<CT_Node*> nodes = {tree->root};
+    for (size_t i = 0; i < nodes.size(); ++i)
+      for (CT_Node* n = nodes[i]->child; n; n = n->next) nodes.push_back(n);
+    int files = 0;
+    for (CT_Node* n : nodes) {
+      FNode* list = CFS_File_List(n, container, 4);
+      ASSERT_NE(list, nullptr);
+      for (const FT_Entry* e = list->first; e; e = e->next, ++files)
+        delete CFS_Find_Entry(n, container, e->name);
+      delete CFS_Find_Entry(n, container, "NONE.TXT");
+      FT_FreeList(list);
+    }
+    EXPECT_EQ(files, 3);
+    EXPECT_LE(tracked.reached, CFS_Container_Body_End(container));
+    CT_Release(&tree);
+    CFS_Close_Container(container);
+    container = nullptr;
+  }
 }
 
 }  // namespace

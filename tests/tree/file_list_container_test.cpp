@@ -26,8 +26,7 @@ class StoredList : public ::testing::Test {
   }
   void TearDown() override {
     FT_FreeList(list);
-    if (stream) std::fclose(stream);
-    CFS_Forget_Container();
+    CFS_Close_Container(container);
   }
   CT_Node Node(long position) {
     CT_Node n{};
@@ -35,14 +34,14 @@ class StoredList : public ::testing::Test {
     return n;
   }
   StoredDir top;
-  FILE* stream = nullptr;
+  CFS_Container* container = nullptr;
   FNode* list = nullptr;
 };
 
 TEST_F(StoredList, FilesOfEachDirectoryInStoredOrder) {
-  stream = Stored_Container(CFS_KIND_TREE, top);
+  container = Stored_Container(CFS_KIND_TREE, top);
   CT_Node root = Node(top.position);
-  list = CFS_File_List(&root, stream, 2);
+  list = CFS_File_List(&root, container, 2);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->columns, 2);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"ZED.TXT", "ALPHA.TXT", "MID.TXT"}))
@@ -53,58 +52,58 @@ TEST_F(StoredList, FilesOfEachDirectoryInStoredOrder) {
   FT_FreeList(list);
 
   CT_Node src = Node(top.dirs[0].position);
-  list = CFS_File_List(&src, stream, 4);
+  list = CFS_File_List(&src, container, 4);
   EXPECT_EQ(Names(list), std::vector<std::string>{"MAIN.C"});
 }
 
 TEST_F(StoredList, DriveRootReadsItsFilesFromOffset34) {
-  stream = Stored_Container(CFS_KIND_DRIVE, top);
+  container = Stored_Container(CFS_KIND_DRIVE, top);
   CT_Node root = Node(0);
-  list = CFS_File_List(&root, stream, 4);
+  list = CFS_File_List(&root, container, 4);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"ZED.TXT", "ALPHA.TXT", "MID.TXT"}));
 }
 
 TEST_F(StoredList, BadArgumentsSetTheKitError) {
-  stream = Stored_Container(CFS_KIND_DRIVE, top);
+  container = Stored_Container(CFS_KIND_DRIVE, top);
   CT_Node root = Node(0);
-  EXPECT_EQ(CFS_File_List(nullptr, stream, 4), nullptr);
+  EXPECT_EQ(CFS_File_List(nullptr, container, 4), nullptr);
   EXPECT_EQ(KT_Error(), kErrBadWindow);
   EXPECT_EQ(CFS_File_List(&root, nullptr, 4), nullptr);
   EXPECT_EQ(KT_Error(), kErrBadWindow);
-  EXPECT_EQ(CFS_File_List(&root, stream, 3), nullptr);
+  EXPECT_EQ(CFS_File_List(&root, container, 3), nullptr);
   EXPECT_EQ(KT_Error(), kErrBadColumns);
 }
 
-TEST_F(StoredList, ACutContainerListsWhatCouldBeRead) {
-  stream = Stored_Container(CFS_KIND_DRIVE, top);
+TEST_F(StoredList, ACutLegacyContainerListsWhatCouldBeRead) {
+  // Legacy containers carry no check value: a cut one is still opened.
+  FILE* whole = Stored_Bytes(CFS_KIND_DRIVE, top, CFS_FORMAT_LEGACY);
   // Keep the header, the count and the first file only.
-  std::string bytes;
-  std::rewind(stream);
-  for (int ch; (ch = std::fgetc(stream)) != EOF;) bytes += static_cast<char>(ch);
-  bytes.resize(34 + 2 + 22 + 3 + 10);
-  std::fclose(stream);
-  stream = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  FILE* cut = Stored_Cut(whole, 34 + 2 + 22 + 3 + 10);
+  std::fclose(whole);
+  container = CFS_Open_Stream(cut, "secret");
+  ASSERT_NE(container, nullptr);
+  EXPECT_FALSE(CFS_Container_Intact(container));
   CT_Node root = Node(0);
-  list = CFS_File_List(&root, stream, 4);
+  list = CFS_File_List(&root, container, 4);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Names(list), std::vector<std::string>{"ZED.TXT"});
   FT_FreeList(list);
 
   // A directory whose count cannot be read has an empty list.
   CT_Node beyond = Node(100000);
-  list = CFS_File_List(&beyond, stream, 4);
+  list = CFS_File_List(&beyond, container, 4);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->count, 0);
 }
 
 TEST_F(StoredList, FindEntryMatchesTheExactNameAndStopsAtItsContent) {
-  stream = Stored_Container(CFS_KIND_TREE, top);
+  container = Stored_Container(CFS_KIND_TREE, top);
   CT_Node root = Node(top.position);
-  CFS_File_Entry* e = CFS_Find_Entry(&root, stream, "ALPHA.TXT");
+  CFS_File_Entry* e = CFS_Find_Entry(&root, container, "ALPHA.TXT");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->size, 300);
   CFS_Content content;
+  FILE* stream = CFS_Container_Stream(container);
   ASSERT_TRUE(CFS_Content_Begin(stream, &content));
   uint8_t coded[300], plain[300];
   ASSERT_EQ(std::fread(coded, 1, 300, stream), 300u);
@@ -112,10 +111,10 @@ TEST_F(StoredList, FindEntryMatchesTheExactNameAndStopsAtItsContent) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(plain), 300), std::string(300, 'a'));
   delete e;
 
-  EXPECT_EQ(CFS_Find_Entry(&root, stream, "alpha.txt"), nullptr) << "case counts";
-  EXPECT_EQ(CFS_Find_Entry(&root, stream, "MAIN.C"), nullptr) << "only this directory";
+  EXPECT_EQ(CFS_Find_Entry(&root, container, "alpha.txt"), nullptr) << "case counts";
+  EXPECT_EQ(CFS_Find_Entry(&root, container, "MAIN.C"), nullptr) << "only this directory";
   CT_Node src = Node(top.dirs[0].position);
-  e = CFS_Find_Entry(&src, stream, "MAIN.C");
+  e = CFS_Find_Entry(&src, container, "MAIN.C");
   ASSERT_NE(e, nullptr);
   delete e;
 }
@@ -129,9 +128,9 @@ TEST_F(StoredList, AListHoldsAtMost32767Files) {
   // 16-bit signed, so it stops at 32767 instead of wrapping round.
   StoredDir many{"", {}, {}};
   for (int i = 0; i < 32770; ++i) many.files.push_back({"F" + std::to_string(i), ""});
-  stream = Stored_Container(CFS_KIND_DRIVE, many);
+  container = Stored_Container(CFS_KIND_DRIVE, many);
   CT_Node root = Node(0);
-  list = CFS_File_List(&root, stream, 4);
+  list = CFS_File_List(&root, container, 4);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->count, 32767);
   const FT_Entry* last = list->first;

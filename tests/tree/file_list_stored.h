@@ -63,11 +63,11 @@ inline void Stored_WriteContent(FILE* out, StoredDir& dir) {
 
 // A container of `kind` holding top (kind 2: top is the stored directory;
 // kind 1: top's content is the drive root; kind 0: top's first file),
-// opened again with its password: the stream stands at the kind byte.
-inline FILE* Stored_Container(uint8_t kind, StoredDir& top) {
+// written in format, not yet opened: the stream stands at its end.
+inline FILE* Stored_Bytes(uint8_t kind, StoredDir& top, CFS_Format format = CFS_FORMAT_SECURE) {
   Stored_Buffers();
   FILE* f = std::tmpfile();
-  EXPECT_TRUE(CFS_Begin_Container(f, "secret"));
+  EXPECT_TRUE(CFS_Begin_Container_With(f, "secret", format, kProfileFast, nullptr));
   EXPECT_TRUE(CFS_Write_Kind(f, kind));
   if (kind == CFS_KIND_FILE) {
     Stored_WriteFile(f, top.files.at(0));
@@ -82,7 +82,23 @@ inline FILE* Stored_Container(uint8_t kind, StoredDir& top) {
     Stored_WriteContent(f, top);
   }
   EXPECT_TRUE(CFS_Finish_Container(f));
-  std::rewind(f);
-  EXPECT_TRUE(CFS_Unlock(f, "secret"));
+  return f;
+}
+
+// The same container opened again with its password.
+inline CFS_Container* Stored_Container(uint8_t kind, StoredDir& top,
+                                       CFS_Format format = CFS_FORMAT_SECURE) {
+  CFS_Container* c = CFS_Open_Stream(Stored_Bytes(kind, top, format), "secret");
+  EXPECT_NE(c, nullptr);
+  return c;
+}
+
+// The first `keep` bytes of a stream as a new stream.
+inline FILE* Stored_Cut(FILE* from, long keep) {
+  std::string bytes(static_cast<size_t>(keep), '\0');
+  std::rewind(from);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), from), bytes.size());
+  FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
   return f;
 }

@@ -19,16 +19,16 @@ class StoredSelect : public SelectionScreen {
   }
   void TearDown() override {
     delete entry;
-    if (stream) std::fclose(stream);
-    CFS_Forget_Container();
+    CFS_Close_Container(container);
     SelectionScreen::TearDown();
   }
   CFS_File_Entry* ChooseFile() {
     return CFS_SelectContainerFile("VIEW", " pick a directory", "VIEW", " pick a file", path,
-                                   stream);
+                                   container);
   }
   // The content of the chosen file, read from where the stream stands.
   std::string Content() {
+    FILE* stream = CFS_Container_Stream(container);
     CFS_Content content;
     EXPECT_TRUE(CFS_Content_Begin(stream, &content));
     std::string coded(entry->size, '\0'), plain(entry->size, '\0');
@@ -38,13 +38,13 @@ class StoredSelect : public SelectionScreen {
     return plain;
   }
   StoredDir top;
-  FILE* stream = nullptr;
+  CFS_Container* container = nullptr;
   CFS_File_Entry* entry = nullptr;
   char path[kPathSize] = {};
 };
 
 TEST_F(StoredSelect, FileChooserListsStoredOrderAndReturnsTheRecordAtItsContent) {
-  stream = Stored_Container(CFS_KIND_TREE, top);
+  container = Stored_Container(CFS_KIND_TREE, top);
   term.type(kEnter);  // the top directory
   term.when_idle([&] {
     EXPECT_EQ(Screen_Text(7, 7, 8), "PROJECT\\") << Screen_Dump();
@@ -61,7 +61,7 @@ TEST_F(StoredSelect, FileChooserListsStoredOrderAndReturnsTheRecordAtItsContent)
 }
 
 TEST_F(StoredSelect, EscInTheListGoesBackToTheTree) {
-  stream = Stored_Container(CFS_KIND_DRIVE, top);
+  container = Stored_Container(CFS_KIND_DRIVE, top);
   term.type(kEnter);
   term.type(kEsc);
   term.type(std::string(kDown) + kEnter);  // SRC
@@ -74,7 +74,7 @@ TEST_F(StoredSelect, EscInTheListGoesBackToTheTree) {
 }
 
 TEST_F(StoredSelect, EscInTheTreeChoosesNothing) {
-  stream = Stored_Container(CFS_KIND_TREE, top);
+  container = Stored_Container(CFS_KIND_TREE, top);
   term.type(kEsc);
   EXPECT_EQ(ChooseFile(), nullptr);
   EXPECT_TRUE(WN_DisplayList().empty());
@@ -82,7 +82,7 @@ TEST_F(StoredSelect, EscInTheTreeChoosesNothing) {
 
 TEST_F(StoredSelect, ASingleFileContainerGivesItsRecordAtOnce) {
   top.files = {{"ONLY.DAT", "just this"}};
-  stream = Stored_Container(CFS_KIND_FILE, top);
+  container = Stored_Container(CFS_KIND_FILE, top);
   entry = ChooseFile();
   ASSERT_NE(entry, nullptr);
   EXPECT_STREQ(entry->name, "ONLY.DAT");
@@ -91,21 +91,21 @@ TEST_F(StoredSelect, ASingleFileContainerGivesItsRecordAtOnce) {
 }
 
 TEST_F(StoredSelect, DirectoryBrowserWritesTheContainerPath) {
-  stream = Stored_Container(CFS_KIND_TREE, top);
+  container = Stored_Container(CFS_KIND_TREE, top);
   term.type(std::string(kDown) + kEnter);
-  EXPECT_TRUE(CFS_SelectContainerDir("VIEW", " the tree", path, stream));
+  EXPECT_TRUE(CFS_SelectContainerDir("VIEW", " the tree", path, container));
   EXPECT_STREQ(path, "PROJECT\\SRC");
   EXPECT_TRUE(WN_DisplayList().empty());
 }
 
 TEST_F(StoredSelect, DirectoryBrowserOfASingleFileShowsTheNotice) {
   top.files = {{"ONLY.DAT", "x"}};
-  stream = Stored_Container(CFS_KIND_FILE, top);
+  container = Stored_Container(CFS_KIND_FILE, top);
   std::strcpy(path, "old");
   bool shown = false;
   term.when_idle([&] { shown = !WN_DisplayList().empty(); });
   term.type(kEnter);
-  EXPECT_FALSE(CFS_SelectContainerDir("VIEW", " the tree", path, stream));
+  EXPECT_FALSE(CFS_SelectContainerDir("VIEW", " the tree", path, container));
   EXPECT_TRUE(shown) << "the notice waits for a key";
   EXPECT_STREQ(path, "");
   EXPECT_TRUE(WN_DisplayList().empty());

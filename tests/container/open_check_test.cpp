@@ -1,0 +1,194 @@
+// A secure container is opened whole or not at all: one changed byte
+// anywhere, or names edited without the password, gives no handle, so no
+// reader sees anything of it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "container_test_util.h"
+
+namespace {
+
+const char* const kChanged = "Changed or damaged since it was protected: nothing of it is used.\n";
+
+struct Session {
+  std::vector<const char*> typed;  // null = Esc
+  size_t next = 0;
+  int asks = 0;
+  std::string console;
+};
+Session session;
+
+Bytes Reference_Secure() {
+  std::ifstream in(std::string(CONTAINER_FIXTURE_DIR) + "/reference_secure.hex");
+  std::stringstream s;
+  s << in.rdbuf();
+  return From_Hex(s.str());
+}
+
+// XORs the bytes at pos so that the plain text `was` reads `now`: what
+// anyone can do to a stream cipher without the key.
+void Rewrite(Bytes* c, size_t pos, const char* was, const char* now) {
+  for (size_t i = 0; i < strlen(was); ++i) (*c)[pos + i] ^= static_cast<uint8_t>(was[i] ^ now[i]);
+}
+
+class Open_Check : public Container_Test {
+ protected:
+  void SetUp() override {
+    Container_Test::SetUp();
+    session = Session{};
+    CFS_Hooks.get_pass = [](char* buffer, const char*, int, int) {
+      ++session.asks;
+      if (session.next >= session.typed.size() || !session.typed[session.next]) return false;
+      std::strcpy(buffer, session.typed[session.next++]);
+      return true;
+    };
+    CFS_Hooks.console = [](const char* t) { session.console += t; };
+    CFS_Hooks.open_read = [](const char* path) { return fopen(path, "rb"); };
+    snprintf(path_, sizeof path_, "/tmp/clf_check_test_%d.clf", getpid());
+    std::strcpy(Container_Path, path_);
+  }
+  void TearDown() override {
+    remove(path_);
+    Container_Test::TearDown();
+  }
+  void Save(const Bytes& bytes) {
+    FILE* f = fopen(path_, "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  std::string Refusal() const { return std::string("Error Opening: ") + path_ + "\n" + kChanged; }
+  char path_[64];
+};
+
+TEST_F(Open_Check, OneFlippedByteOpensInNoReader) {
+  const Bytes good = Reference_Secure();
+  CFS_Check_Result intact;
+  CFS_Container* c = CFS_Open_Stream(Stream_Of(good), kReferencePassword, &intact);
+  ASSERT_NE(c, nullptr) << CFS_Check_Text(intact.status);
+  const size_t body_end = static_cast<size_t>(CFS_Container_Body_End(c));
+  CFS_Close_Container(c);
+  ASSERT_LT(body_end + 4, good.size() - 32);
+  enum Outcome { kWrongPassword, kUnknownProfile, kRefused };
+  struct Case {
+    const char* what;
+    size_t pos;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"salt", 5, kWrongPassword},
+      {"verifier", 20, kWrongPassword},
+      {"profile byte", 32, kUnknownProfile},
+      {"kind byte", 33, kRefused},
+      {"top directory entry", 34 + 1, kRefused},
+      {"file count", 52, kRefused},
+      {"file entry", 54 + 3, kRefused},
+      {"file content", 76 + 2, kRefused},
+      {"last body byte", body_end - 1, kRefused},
+      {"name table", body_end + 6, kRefused},
+      {"check value", good.size() - 1, kRefused},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Bytes bad = good;
+    bad[k.pos] ^= 0x01;
+    Save(bad);
+    session = Session{};
+    session.typed = {kReferencePassword, nullptr};
+    EXPECT_EQ(CFS_Open_Container(), nullptr);
+    EXPECT_EQ(CFS_Active_Cipher(), nullptr) << "keys left behind";
+    switch (k.outcome) {
+      case kWrongPassword:
+        EXPECT_EQ(session.asks, 2);
+        EXPECT_EQ(session.console, "");
+        break;
+      case kUnknownProfile:
+        EXPECT_EQ(session.asks, 0);
+        EXPECT_NE(session.console.find("Unknown key profile 1"), std::string::npos);
+        break;
+      case kRefused:
+        EXPECT_EQ(session.asks, 1) << "the password fitted";
+        EXPECT_EQ(session.console, Refusal());
+        break;
+    }
+    CFS_Check_Result r;
+    EXPECT_EQ(CFS_Open_Stream(Stream_Of(bad), kReferencePassword, &r), nullptr);
+    EXPECT_EQ(r.status, k.outcome == kRefused ? CFS_CHECK_BAD_MAC : CFS_CHECK_NOT_OPEN);
+  }
+}
+
+TEST_F(Open_Check, NamesRewrittenWithoutThePasswordAreRefused) {
+  Stored_Dir top{"SECRET", "", {{"PAYROLL.XLS", "", Bytes{'1', '0', '0', '0'}}}, {}};
+  Bytes c = Build_Container(CFS_FORMAT_SECURE, CFS_KIND_TREE, top, "pw");
+  // The top directory's entry at 34, the file's entry after the count at 52.
+  Rewrite(&c, 34, "SECRET", "PUBLIC");
+  Rewrite(&c, 54, "PAYROLL.XLS", "NOTHING.TXT");
+  // Decoded without the check, the edit reads as a different container.
+  FILE* raw = Stream_Of(c);
+  ASSERT_TRUE(CFS_Unlock(raw, "pw"));
+  CFS_Dir_Entry dir;
+  CFS_File_Entry file;
+  ASSERT_TRUE(fseeko(raw, 34, SEEK_SET) == 0 && CFS_Read_Dir_Entry(raw, &dir));
+  ASSERT_TRUE(fseeko(raw, 54, SEEK_SET) == 0 && CFS_Read_File_Entry(raw, &file));
+  EXPECT_STREQ(dir.name, "PUBLIC");
+  EXPECT_STREQ(file.name, "NOTHING.TXT");
+  fclose(raw);
+
+  CFS_Check_Result r;
+  EXPECT_EQ(CFS_Open_Stream(Stream_Of(c), "pw", &r), nullptr);
+  EXPECT_EQ(r.status, CFS_CHECK_BAD_MAC);
+  Save(c);
+  session.typed = {"pw"};
+  EXPECT_EQ(CFS_Open_Container(), nullptr);
+  EXPECT_EQ(session.console, Refusal());
+}
+
+TEST_F(Open_Check, AnOpenedContainerKnowsItsBodyAndNames) {
+  const Bytes good = Reference_Secure();
+  CFS_Container* c = CFS_Open_Stream(Stream_Of(good), kReferencePassword);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(CFS_Container_Intact(c));
+  EXPECT_EQ(ftello(CFS_Container_Stream(c)), kPassBlockBytes) << "at the kind byte";
+  EXPECT_EQ(CFS_Container_Host_Names(c),
+            (std::vector<std::string>{"Top", "a.txt", "Sub Directory", "b.bin"}));
+  // The body ends where the name table starts: the walk from the kind byte.
+  Read_Back back = Read_Container(CFS_Container_Stream(c));
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(CFS_Container_Body_End(c), ftello(CFS_Container_Stream(c)));
+  CFS_Close_Container(c);
+  EXPECT_EQ(CFS_Active_Cipher(), nullptr);
+}
+
+TEST_F(Open_Check, LegacyContainersAreOpenedAsTheyAlwaysWere) {
+  // No check value: a damaged or extended legacy body still opens, and the
+  // handle says whether it is whole; its body ends before any extra bytes.
+  Bytes whole = Build_Container(CFS_FORMAT_LEGACY, CFS_KIND_TREE, Reference_Tree(), "pw");
+  Bytes cut(whole.begin(), whole.end() - 3), longer = whole;
+  longer.insert(longer.end(), {0, 0, 0, 0});
+  struct Case {
+    const char* what;
+    const Bytes& bytes;
+    bool intact;
+    size_t body_end;
+  };
+  const Case cases[] = {
+      {"whole", whole, true, whole.size()},
+      {"cut", cut, false, cut.size()},
+      {"extended", longer, false, whole.size()},
+  };
+  for (const Case& k : cases) {
+    CFS_Container* c = CFS_Open_Stream(Stream_Of(k.bytes), "pw");
+    ASSERT_NE(c, nullptr) << k.what;
+    EXPECT_EQ(CFS_Container_Intact(c), k.intact) << k.what;
+    EXPECT_EQ(CFS_Container_Body_End(c), static_cast<int64_t>(k.body_end)) << k.what;
+    CFS_Close_Container(c);
+  }
+  EXPECT_EQ(CFS_Open_Stream(Stream_Of(whole), "PW"), nullptr) << "wrong password";
+}
+
+}  // namespace
