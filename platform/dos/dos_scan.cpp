@@ -124,7 +124,7 @@ Dos_ScanDir* Dos_ScanOpen(const char* dos_path, int* dos_error) {
     if (dos_error) *dos_error = err;
     return nullptr;
   }
-  int fd = open(r.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenBeneath(r.drive, r.host, r.host.size(), O_RDONLY | O_DIRECTORY).release();
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) {
     if (fd >= 0) close(fd);

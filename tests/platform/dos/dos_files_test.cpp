@@ -198,6 +198,7 @@ TEST_F(DosFiles, FileDateSetThroughTheStreamSurvivesClose) {
 }
 
 TEST_F(DosFiles, NulDeviceSwallowsOutput) {
+  d.Dir("any");
   FILE* f = Dos_FOpen("D:\\ANY\\..\\NUL", "wb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::fputs("gone", f) >= 0, true);
