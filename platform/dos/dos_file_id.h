@@ -13,6 +13,10 @@
 struct Dos_FileId {
   uint64_t dev = 0;
   uint64_t ino = 0;
+  // Birth time where the file system keeps one (0 otherwise): a file made
+  // later on a freed inode number is still another file.
+  int64_t birth_sec = 0;
+  uint32_t birth_nsec = 0;
   std::string host_name;  // its name in its host directory
 };
 

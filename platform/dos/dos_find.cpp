@@ -25,8 +25,6 @@ struct Search {
   std::shared_ptr<const DirList> list;
   Fd dir;  // the directory searched, opened beneath its drive's root
   std::string pattern;
-  uint32_t last_index = 0;  // the entry returned last and its identity
-  uint64_t last_dev = 0, last_ino = 0;
   uint8_t attrib = 0;
   bool root = false;
 };
@@ -96,9 +94,6 @@ int Step(Dos_FindRec* rec) {
     struct stat st;
     if (fstatat(s.dir.get(), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    s.last_index = index;
-    s.last_dev = st.st_dev;
-    s.last_ino = st.st_ino;
     uint8_t attrib = HostAttrib(s.dir.get(), host_name, st);
     if (dos_name[0] == '.') attrib = kDosAttrDirectory;
     uint8_t special = attrib & (kDosAttrHidden | kDosAttrSystem | kDosAttrDirectory);
@@ -183,19 +178,9 @@ int Dos_FindId(const Dos_FindRec* rec, Dos_FileId* id) {
   const char* host_name = nullptr;
   if (!s || index == 0 || !Candidate(*s, index - 1, &dos_name, &host_name))
     return Fail(kDosNoMoreFiles);
-  uint64_t dev = s->last_dev, ino = s->last_ino;
-  if (s->last_index != index) {
-    // A copy of the record further back: its entry as it is now.
-    struct stat st;
-    if (fstatat(s->dir.get(), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-      return Fail(kDosFileNotFound);
-    dev = st.st_dev;
-    ino = st.st_ino;
-  }
-  if (id) {
-    id->dev = dev;
-    id->ino = ino;
-    id->host_name = host_name;
-  }
+  Dos_FileId found;
+  if (!IdentityAt(s->dir.get(), host_name, &found)) return Fail(kDosFileNotFound);
+  found.host_name = host_name;
+  if (id) *id = std::move(found);
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -167,12 +169,29 @@ Fd OpenParent(const Resolved& r, int* dos_error) {
   return fd;
 }
 
+bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id) {
+  struct statx sx;
+  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
+  if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  id->dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  id->ino = sx.stx_ino;
+  bool born = sx.stx_mask & STATX_BTIME;
+  id->birth_sec = born ? sx.stx_btime.tv_sec : 0;
+  id->birth_nsec = born ? sx.stx_btime.tv_nsec : 0;
+  return true;
+}
+
+bool SameFile(const Dos_FileId& a, const Dos_FileId& b) {
+  bool births = (a.birth_sec || a.birth_nsec) && (b.birth_sec || b.birth_nsec);
+  return a.dev == b.dev && a.ino == b.ino &&
+         (!births || (a.birth_sec == b.birth_sec && a.birth_nsec == b.birth_nsec));
+}
+
 int CheckId(const Resolved& r, int parent_fd, const Dos_FileId& id) {
   if (r.kind != kFile && r.kind != kDir) return Fail(kDosFileNotFound);
   if (r.host.empty() || r.leaf() != id.host_name) return Fail(kDosFileNotFound);
-  struct stat st;
-  if (fstatat(parent_fd, r.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      static_cast<uint64_t>(st.st_dev) != id.dev || static_cast<uint64_t>(st.st_ino) != id.ino)
+  Dos_FileId now;
+  if (!IdentityAt(parent_fd, r.leaf().c_str(), &now) || !SameFile(now, id))
     return Fail(kDosFileNotFound);
   return 0;
 }

@@ -121,6 +121,10 @@ Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, i
                mode_t mode = 0);
 // The directory holding a resolved path's leaf, opened beneath its root.
 Fd OpenParent(const Resolved& r, int* dos_error);
+// Identity of entry `name` of `dir_fd` (name "" for the descriptor itself),
+// without following a link; host_name is left alone. false when it is gone.
+bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id);
+bool SameFile(const Dos_FileId& a, const Dos_FileId& b);
 // 0 when the leaf of `r` in `parent_fd` is the file of `id`, else 2.
 int CheckId(const Resolved& r, int parent_fd, const Dos_FileId& id);
 // Test hooks: called with the relative host path just before every open

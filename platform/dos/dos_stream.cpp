@@ -95,8 +95,8 @@ FILE* Open(const char* dos_path, const char* mode, const Dos_FileId* id, int* do
     Report(dos_error, kDosAccessDenied);
     return nullptr;
   }
-  if (id && (static_cast<uint64_t>(st.st_dev) != id->dev ||
-             static_cast<uint64_t>(st.st_ino) != id->ino)) {
+  Dos_FileId opened;
+  if (id && (!IdentityAt(fd, "", &opened) || !SameFile(opened, *id))) {
     close(fd);
     Report(dos_error, kDosFileNotFound);
     return nullptr;
@@ -136,14 +136,10 @@ int Dos_GetFileId(const char* dos_path, Dos_FileId* id) {
   int err = 0;
   Fd parent = OpenParent(r, &err);
   if (!parent.ok()) return Fail(err);
-  struct stat st;
-  if (fstatat(parent.get(), r.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return Fail(kDosFileNotFound);
-  if (id) {
-    id->dev = st.st_dev;
-    id->ino = st.st_ino;
-    id->host_name = r.leaf();
-  }
+  Dos_FileId found;
+  if (!IdentityAt(parent.get(), r.leaf().c_str(), &found)) return Fail(kDosFileNotFound);
+  found.host_name = r.leaf();
+  if (id) *id = std::move(found);
   return 0;
 }
 
