@@ -14,10 +14,6 @@
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_stream.h"
 
-namespace dos_host {
-void ResetSearches();
-}
-
 namespace {
 
 using namespace dos_host;

@@ -88,6 +88,8 @@ std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>
                                        size_t count, int* dos_error, Fd* dir = nullptr);
 void Invalidate(const std::string& host_dir);
 void InvalidateAll();
+// Forgets every open search (the drive table is new).
+void ResetSearches();
 // Names of `host_dir` that belong to another drive.
 const std::vector<std::string>* CarvedNames(const std::string& host_dir);
 // The directory entries to list from raw names: fills `out` with DOS names.
