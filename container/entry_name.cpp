@@ -11,7 +11,7 @@ bool CFS_Entry_Name_Valid(const char* name) {
   int dot = -1;
   for (size_t i = 0; i < len; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < '!' || c > '~') return false;
+    if (c < '!' || c == 0x7F) return false;  // blanks and control characters
     if (std::strchr("\"*,/:;<>?\\", c)) return false;
     if (c == '.') {
       if (dot >= 0 || i == 0 || i > 8) return false;

@@ -1,6 +1,7 @@
 #include "kit/help.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,25 @@ namespace {
 constexpr int kTextRows = 19;
 constexpr int kTextCols = 74;
 
-bool Grey(PcKey k, uint8_t scan) { return Is_Extended(k.ch) && k.scan == scan; }
+bool Grey(PcKey k, uint8_t scan) {
+  return Is_Extended(k.ch) && k.scan == scan;
+}
+
+// The help file through the DOS layer, which never follows a host link.
+bool ReadTopic(const char* help_file, const char* topic, Help_Doc* doc, const Help_Page** page) {
+  FILE* f = Dos_FOpen(help_file, "rb");
+  if (!f) return false;
+  std::string data;
+  char buf[4096];
+  size_t n;
+  while (data.size() <= kHelpMaxFile && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    data.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed || Help_ParseText(data.data(), data.size(), doc) != kHelpOk) return false;
+  *page = Help_FindTopic(*doc, topic);
+  return *page != nullptr;
+}
 
 void Draw(Window w, const std::vector<std::string>& lines, int top, uint8_t attr) {
   WN_Clear(w, attr);
@@ -29,13 +48,10 @@ void Draw(Window w, const std::vector<std::string>& lines, int top, uint8_t attr
 
 }  // namespace
 
-int HL_Show(const char* help_file, const char* topic, const Win_Loc* loc, void* state,
-            int option) {
-  std::string host;
+int HL_Show(const char* help_file, const char* topic, const Win_Loc* loc, void* state, int option) {
   Help_Doc doc;
   const Help_Page* page = nullptr;
-  if (!help_file || !topic || !Dos_ToHostPath(help_file, &host) ||
-      Help_ReadTopic(host.c_str(), topic, &doc, &page) != kHelpOk || !page) {
+  if (!help_file || !topic || !ReadTopic(help_file, topic, &doc, &page)) {
     KT_SetError(kErrNotFound);
     return 0;
   }

@@ -1,7 +1,9 @@
 #include "platform/dos/dos_attrib.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -81,12 +83,49 @@ int Dos_GetAttr(const char* dos_path, uint8_t* attrib) {
   Resolved r;
   if (int err = Resolve(dos_path, &r)) return err;
   if (r.kind == kNone || r.kind == kDevice) return Fail(kDosFileNotFound);
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
   struct stat st;
-  if (lstat(r.host_path.c_str(), &st) != 0) return Fail(FromErrno(errno));
-  const char* name = r.host.empty() ? "" : r.host.back().c_str();
-  if (attrib) *attrib = HostAttrib(r.host_path, st, name);
+  if (fstatat(parent.get(), r.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Fail(FromErrno(errno));
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return Fail(kDosFileNotFound);
+  if (attrib) *attrib = HostAttrib(parent.get(), r.leaf().c_str(), st);
   return 0;
 }
+
+namespace {
+
+// The entry itself, never a link in its place. A file we may not read is
+// reached through a path descriptor; its mode and extended attributes are
+// then changed through /proc, which names exactly that file.
+class Entry {
+ public:
+  Entry(int dir_fd, const char* name) {
+    fd_ = dos_host::Fd(
+        openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd_.ok() && errno == EACCES) {
+      fd_ = dos_host::Fd(openat(dir_fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      by_path_ = fd_.ok();
+    }
+  }
+  bool ok() const { return fd_.ok(); }
+  int Stat(struct stat* st) const { return fstat(fd_.get(), st); }
+  int Chmod(mode_t mode) const {
+    return by_path_ ? chmod(ProcPath().c_str(), mode) : fchmod(fd_.get(), mode);
+  }
+  int SetXattr(const std::string& value) const {
+    return by_path_ ? setxattr(ProcPath().c_str(), kDosAttrXattr, value.data(), value.size(), 0)
+                    : fsetxattr(fd_.get(), kDosAttrXattr, value.data(), value.size(), 0);
+  }
+
+ private:
+  std::string ProcPath() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
+  dos_host::Fd fd_;
+  bool by_path_ = false;
+};
+
+}  // namespace
 
 int Dos_SetAttr(const char* dos_path, uint8_t attrib) {
   using namespace dos_host;
@@ -94,19 +133,23 @@ int Dos_SetAttr(const char* dos_path, uint8_t attrib) {
   if (int err = Resolve(dos_path, &r)) return err;
   if (r.kind == kNone || r.kind == kDevice) return Fail(kDosFileNotFound);
   if (r.host.empty()) return Fail(kDosAccessDenied);  // a drive's root
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
+  Entry entry(parent.get(), r.leaf().c_str());
+  if (!entry.ok()) return Fail(errno == ELOOP ? kDosFileNotFound : FromErrno(errno));
   struct stat st;
-  if (lstat(r.host_path.c_str(), &st) != 0) return Fail(FromErrno(errno));
+  if (entry.Stat(&st) != 0) return Fail(FromErrno(errno));
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return Fail(kDosFileNotFound);
   if (S_ISREG(st.st_mode)) {
     mode_t mode = st.st_mode & 07777;
     mode_t want =
         (attrib & kDosAttrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
-    if (want != mode && chmod(r.host_path.c_str(), want) != 0) return Fail(FromErrno(errno));
+    if (want != mode && entry.Chmod(want) != 0) return Fail(FromErrno(errno));
   }
   uint32_t stored = attrib & kDosXattrBits;
   if (S_ISDIR(st.st_mode)) stored |= kDosAttrDirectory;
-  std::string text = Dos_FormatAttrXattr(stored);
-  if (lsetxattr(r.host_path.c_str(), kDosAttrXattr, text.data(), text.size(), 0) != 0) {
+  if (entry.SetXattr(Dos_FormatAttrXattr(stored)) != 0) {
     // File systems without extended attributes lose these bits quietly.
     if (errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) return Fail(FromErrno(errno));
   }

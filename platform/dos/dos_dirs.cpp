@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_names.h"
 
@@ -26,18 +27,69 @@ bool IsPrefix(const std::vector<std::string>& a, const std::vector<std::string>&
 
 // rename without replacing the target; where the file system cannot do
 // that atomically, a check just before.
-int RenameNoReplace(const std::string& from, const std::string& to) {
+int RenameNoReplace(int from_dir, const char* from, int to_dir, const char* to) {
 #ifdef SYS_renameat2
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1 /*NOREPLACE*/) == 0)
-    return 0;
+  if (syscall(SYS_renameat2, from_dir, from, to_dir, to, 1 /*NOREPLACE*/) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
   struct stat st;
-  if (lstat(to.c_str(), &st) == 0) {
+  if (fstatat(to_dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return -1;
   }
-  return rename(from.c_str(), to.c_str());
+  return renameat(from_dir, from, to_dir, to);
+}
+
+int Delete(const char* dos_path, const Dos_FileId* id) {
+  Resolved r;
+  if (int err = Resolve(dos_path, &r)) return err;
+  if (r.kind == kNone) return Fail(kDosFileNotFound);
+  if (r.kind != kFile) return Fail(kDosAccessDenied);
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
+  if (id && CheckId(r, parent.get(), *id)) return Fail(kDosFileNotFound);
+  struct stat st;
+  if (fstatat(parent.get(), r.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Fail(FromErrno(errno));
+  if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return Fail(kDosAccessDenied);
+  if (unlinkat(parent.get(), r.leaf().c_str(), 0) != 0) return Fail(FromErrno(errno));
+  Invalidate(r.parent_host);
+  return 0;
+}
+
+int Rename(const char* old_path, const Dos_FileId* id, const char* new_path) {
+  Resolved from, to;
+  if (int err = Resolve(old_path, &from)) return err;
+  if (int err = Resolve(new_path, &to)) return err;
+  if (from.drive != to.drive) return Fail(kDosNotSameDevice);
+  if (from.kind == kNone) return Fail(kDosFileNotFound);
+  if (from.kind == kDevice || to.kind == kDevice || from.dos.empty()) return Fail(kDosAccessDenied);
+  if (to.kind != kNone || to.blocked) return Fail(kDosAccessDenied);
+  int err = 0;
+  Fd from_dir = OpenParent(from, &err);
+  if (!from_dir.ok()) return Fail(err);
+  Fd to_dir = OpenParent(to, &err);
+  if (!to_dir.ok()) return Fail(err);
+  if (id && CheckId(from, from_dir.get(), *id)) return Fail(kDosFileNotFound);
+  struct stat st;
+  if (fstatat(from_dir.get(), from.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Fail(FromErrno(errno));
+  if (IsReadOnly(st)) return Fail(kDosAccessDenied);
+  if (S_ISDIR(st.st_mode)) {
+    // Directories are renamed in place, never moved.
+    if (from.parent_host != to.parent_host) return Fail(kDosAccessDenied);
+    for (int d = 0; d < kDriveCount; ++d)
+      if (d == from.drive && IsPrefix(from.host, S().drives[d].cwd_host))
+        return Fail(kDosAccessDenied);
+  } else if (!S_ISREG(st.st_mode)) {
+    return Fail(kDosFileNotFound);
+  }
+  if (RenameNoReplace(from_dir.get(), from.leaf().c_str(), to_dir.get(), to.leaf().c_str()) != 0)
+    return Fail(errno == EEXIST ? kDosAccessDenied : FromErrno(errno));
+  Invalidate(from.parent_host);
+  Invalidate(to.parent_host);
+  return 0;
 }
 
 }  // namespace
@@ -46,10 +98,7 @@ int Dos_ChDir(const char* dos_path) {
   Resolved r;
   if (int err = Resolve(dos_path, &r)) return err;
   if (r.kind != kDir) return Fail(kDosPathNotFound);
-  Drive& drv = S().drives[r.drive];
-  drv.cwd_host = r.host;
-  drv.cwd_dos = r.dos;
-  return 0;
+  return SetCwd(r.drive, r.host, r.dos);
 }
 
 int Dos_GetCwd(int drive, std::string* dos_path) {
@@ -70,8 +119,11 @@ int Dos_FullPath(const char* dos_path, std::string* full) {
 int Dos_MkDir(const char* dos_path) {
   Resolved r;
   if (int err = Resolve(dos_path, &r)) return err;
-  if (r.kind != kNone || r.dos.empty()) return Fail(kDosAccessDenied);
-  if (mkdir(r.host_path.c_str(), 0777) != 0) return Fail(FromErrno(errno));
+  if (r.kind != kNone || r.dos.empty() || r.blocked) return Fail(kDosAccessDenied);
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
+  if (mkdirat(parent.get(), r.leaf().c_str(), 0777) != 0) return Fail(FromErrno(errno));
   Invalidate(r.parent_host);
   return 0;
 }
@@ -86,9 +138,14 @@ int Dos_RmDir(const char* dos_path) {
     if (d == r.drive && drv.exists && IsPrefix(r.host, drv.cwd_host))
       return Fail(kDosCurrentDirectory);
   }
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
   struct stat st;
-  if (lstat(r.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(kDosPathNotFound);
-  if (rmdir(r.host_path.c_str()) != 0) {
+  if (fstatat(parent.get(), r.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISDIR(st.st_mode))
+    return Fail(kDosPathNotFound);
+  if (unlinkat(parent.get(), r.leaf().c_str(), AT_REMOVEDIR) != 0) {
     return Fail(errno == ENOENT ? kDosPathNotFound : kDosAccessDenied);
   }
   Invalidate(r.parent_host);
@@ -97,42 +154,19 @@ int Dos_RmDir(const char* dos_path) {
 }
 
 int Dos_Delete(const char* dos_path) {
-  Resolved r;
-  if (int err = Resolve(dos_path, &r)) return err;
-  if (r.kind == kNone) return Fail(kDosFileNotFound);
-  if (r.kind != kFile) return Fail(kDosAccessDenied);
-  struct stat st;
-  if (lstat(r.host_path.c_str(), &st) != 0) return Fail(FromErrno(errno));
-  if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return Fail(kDosAccessDenied);
-  if (unlink(r.host_path.c_str()) != 0) return Fail(FromErrno(errno));
-  Invalidate(r.parent_host);
-  return 0;
+  return Delete(dos_path, nullptr);
+}
+
+int Dos_Delete(const char* dos_path, const Dos_FileId& id) {
+  return Delete(dos_path, &id);
 }
 
 int Dos_Rename(const char* old_path, const char* new_path) {
-  Resolved from, to;
-  if (int err = Resolve(old_path, &from)) return err;
-  if (int err = Resolve(new_path, &to)) return err;
-  if (from.drive != to.drive) return Fail(kDosNotSameDevice);
-  if (from.kind == kNone) return Fail(kDosFileNotFound);
-  if (from.kind == kDevice || to.kind == kDevice || from.dos.empty()) return Fail(kDosAccessDenied);
-  if (to.kind != kNone) return Fail(kDosAccessDenied);
-  struct stat st;
-  if (lstat(from.host_path.c_str(), &st) != 0) return Fail(FromErrno(errno));
-  if (IsReadOnly(st)) return Fail(kDosAccessDenied);
-  if (S_ISDIR(st.st_mode)) {
-    // Directories are renamed in place, never moved.
-    if (from.parent_host != to.parent_host) return Fail(kDosAccessDenied);
-    for (int d = 0; d < kDriveCount; ++d)
-      if (d == from.drive && IsPrefix(from.host, S().drives[d].cwd_host))
-        return Fail(kDosAccessDenied);
-  } else if (!S_ISREG(st.st_mode)) {
-    return Fail(kDosFileNotFound);
-  }
-  if (RenameNoReplace(from.host_path, to.host_path) != 0) return Fail(FromErrno(errno));
-  Invalidate(from.parent_host);
-  Invalidate(to.parent_host);
-  return 0;
+  return Rename(old_path, nullptr, new_path);
+}
+
+int Dos_Rename(const char* old_path, const Dos_FileId& id, const char* new_path) {
+  return Rename(old_path, &id, new_path);
 }
 
 int Dos_GetDiskFree(int drive, Dos_DiskFree* info) {
@@ -140,7 +174,7 @@ int Dos_GetDiskFree(int drive, Dos_DiskFree* info) {
   int d = drive == 0 ? S().current : drive - 1;
   if (d < 0 || d >= kDriveCount || !S().drives[d].exists) return Fail(kDosInvalidDrive);
   struct statvfs vfs;
-  if (statvfs(S().drives[d].root.c_str(), &vfs) != 0) return Fail(kDosInvalidDrive);
+  if (fstatvfs(S().drives[d].root_fd.get(), &vfs) != 0) return Fail(kDosInvalidDrive);
   constexpr unsigned kSector = 512, kPerCluster = 64;
   constexpr unsigned long long kCluster = kSector * kPerCluster;
   auto clusters = [&](unsigned long long blocks) {

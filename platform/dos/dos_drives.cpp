@@ -1,5 +1,6 @@
 #include "platform/dos/dos_drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,6 @@
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_stream.h"
-
-namespace dos_host {
-void ResetSearches();
-}
 
 namespace {
 
@@ -39,6 +36,10 @@ bool Inside(const std::string& inner, const std::string& outer) {
          inner[outer.size()] == '/';
 }
 
+Fd OpenRoot(const std::string& dir) {
+  return Fd(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 std::string DriveName(int d) {
   return std::string(1, char('A' + d)) + ":";
 }
@@ -46,23 +47,19 @@ std::string DriveName(int d) {
 // Sets the current directory of a drive from host components below its
 // root; false when they have no DOS form (then the root stays current).
 bool SetCwdFromHost(int d, const std::vector<std::string>& rest) {
-  std::string host = S().drives[d].root;
   std::vector<std::string> dos;
-  for (const std::string& name : rest) {
+  for (size_t i = 0; i < rest.size(); ++i) {
     int err = 0;
-    auto list = ListDir(host, &err);
+    auto list = ListDir(d, rest, i, &err);
     if (!list) return false;
-    auto it = list->by_host.find(name);
+    auto it = list->by_host.find(rest[i]);
     if (it == list->by_host.end()) return false;
     const DirEntry& e = list->entries[it->second];
     if (!e.is_dir || e.dos.empty()) return false;
     dos.push_back(e.dos);
-    host = JoinHost(host, name);
   }
   if (DosOf(d, dos).size() >= kMaxPath) return false;
-  S().drives[d].cwd_host = rest;
-  S().drives[d].cwd_dos = dos;
-  return true;
+  return SetCwd(d, rest, dos) == 0;
 }
 
 }  // namespace
@@ -102,6 +99,7 @@ int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
     }
     fresh.drives[d].exists = true;
     fresh.drives[d].root = canon;
+    fresh.drives[d].root_fd = OpenRoot(canon);
   }
   int count = 0;
   for (const Drive& drv : fresh.drives) count += drv.exists;
@@ -119,6 +117,7 @@ int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
       if (letter < 0) return fail("no free drive letter for the programs' directory " + prog);
       fresh.drives[letter].exists = true;
       fresh.drives[letter].root = prog;
+      fresh.drives[letter].root_fd = OpenRoot(prog);
       fresh.prog_drive = letter;
     }
   }
@@ -141,6 +140,8 @@ int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
   S() = std::move(fresh);
   InvalidateAll();
   ResetSearches();
+  for (int d = 0; d < kDriveCount; ++d)
+    if (S().drives[d].exists) SetCwd(d, {}, {});
 
   std::string cwd;
   if (!cwd_host.empty() && Canonical(cwd_host, &cwd)) {

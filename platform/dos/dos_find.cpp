@@ -1,11 +1,13 @@
 #include "platform/dos/dos_find.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_time.h"
@@ -21,7 +23,7 @@ struct Search {
   uint32_t gen = 0;
   uint64_t last_use = 0;
   std::shared_ptr<const DirList> list;
-  std::string dir;
+  Fd dir;  // the directory searched, opened beneath its drive's root
   std::string pattern;
   uint8_t attrib = 0;
   bool root = false;
@@ -54,21 +56,26 @@ void Release(int slot) {
 }
 
 // Entry i of the search: 0 and 1 are "." and ".." outside a root.
-bool Candidate(const Search& s, uint32_t index, std::string* host_path, std::string* dos_name,
-               const char** host_name) {
+bool Candidate(const Search& s, uint32_t index, std::string* dos_name, const char** host_name) {
   uint32_t dots = s.root ? 0 : 2;
   if (index < dots) {
     *dos_name = index == 0 ? "." : "..";
-    *host_path = index == 0 ? s.dir : s.dir + "/..";
-    *host_name = "";
+    *host_name = index == 0 ? "." : "..";
     return true;
   }
   if (index - dots >= s.list->entries.size()) return false;
   const DirEntry& e = s.list->entries[index - dots];
   *dos_name = e.dos;
-  *host_path = JoinHost(s.dir, e.host);
   *host_name = e.host.c_str();
   return true;
+}
+
+Search* SlotOf(const Dos_FindRec* rec) {
+  int slot = rec->reserved[2] | (rec->reserved[3] << 8);
+  if (rec->reserved[0] != kMagic0 || rec->reserved[1] != kMagic1 || slot >= kSlots) return nullptr;
+  Search& s = g_slots[slot];
+  if (!s.used || s.gen != Get32(rec->reserved + 4)) return nullptr;
+  return &s;
 }
 
 int Step(Dos_FindRec* rec) {
@@ -79,15 +86,15 @@ int Step(Dos_FindRec* rec) {
   if (!s.used || s.gen != Get32(rec->reserved + 4)) return Fail(kDosNoMoreFiles);
   s.last_use = ++g_clock;
   uint32_t index = Get32(rec->reserved + 8);
-  std::string host_path, dos_name;
+  std::string dos_name;
   const char* host_name = nullptr;
-  while (Candidate(s, index, &host_path, &dos_name, &host_name)) {
+  while (Candidate(s, index, &dos_name, &host_name)) {
     ++index;
     if (dos_name.empty() || !Dos_MatchPattern(s.pattern.c_str(), dos_name.c_str())) continue;
     struct stat st;
-    if (lstat(host_path.c_str(), &st) != 0) continue;
+    if (fstatat(s.dir.get(), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    uint8_t attrib = HostAttrib(host_path, st, host_name);
+    uint8_t attrib = HostAttrib(s.dir.get(), host_name, st);
     if (dos_name[0] == '.') attrib = kDosAttrDirectory;
     uint8_t special = attrib & (kDosAttrHidden | kDosAttrSystem | kDosAttrDirectory);
     if (special & ~s.attrib) continue;
@@ -125,7 +132,8 @@ int Dos_FindFirst(const char* pattern, uint8_t attrib, Dos_FindRec* rec) {
   if (r.dos.empty()) return Fail(kDosNoMoreFiles);  // "C:\" names no entry
   if (r.kind == kDevice) return Fail(kDosNoMoreFiles);
   int err = 0;
-  auto list = ListDir(r.parent_host, &err);
+  Fd dir;
+  auto list = ListDir(r.drive, r.host, r.host.size() - 1, &err, &dir);
   if (!list) return Fail(kDosPathNotFound);
   int slot = NewSlot();
   Search& s = g_slots[slot];
@@ -134,7 +142,7 @@ int Dos_FindFirst(const char* pattern, uint8_t attrib, Dos_FindRec* rec) {
   s.gen = ++g_gen;
   s.last_use = ++g_clock;
   s.list = list;
-  s.dir = r.parent_host;
+  s.dir = std::move(dir);
   s.pattern = r.dos.back();
   s.attrib = attrib;
   s.root = r.dos.size() == 1;
@@ -160,4 +168,19 @@ void Dos_FindClose(Dos_FindRec* rec) {
   if (slot < kSlots && g_slots[slot].used && g_slots[slot].gen == Get32(rec->reserved + 4))
     Release(slot);
   rec->reserved[0] = 0;
+}
+
+int Dos_FindId(const Dos_FindRec* rec, Dos_FileId* id) {
+  using namespace dos_host;
+  Search* s = rec ? SlotOf(rec) : nullptr;
+  uint32_t index = rec ? Get32(rec->reserved + 8) : 0;
+  std::string dos_name;
+  const char* host_name = nullptr;
+  if (!s || index == 0 || !Candidate(*s, index - 1, &dos_name, &host_name))
+    return Fail(kDosNoMoreFiles);
+  Dos_FileId found;
+  if (!IdentityAt(s->dir.get(), host_name, &found)) return Fail(kDosFileNotFound);
+  found.host_name = host_name;
+  if (id) *id = std::move(found);
+  return 0;
 }

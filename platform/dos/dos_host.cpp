@@ -2,9 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -29,11 +34,6 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool IsSep(char c) {
   return c == '\\' || c == '/';
 }
@@ -47,6 +47,18 @@ State& S() {
 
 void EnsureInit() {
   if (!S().initialised) Dos_Init("", nullptr);
+}
+
+int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos) {
+  Drive& drv = S().drives[drive];
+  Fd fd = OpenBeneath(drive, host, host.size(), O_PATH | O_DIRECTORY);
+  struct stat st;
+  if (!fd.ok() || fstat(fd.get(), &st) != 0) return Fail(kDosPathNotFound);
+  drv.cwd_host = host;
+  drv.cwd_dos = dos;
+  drv.cwd_dev = st.st_dev;
+  drv.cwd_ino = st.st_ino;
+  return 0;
 }
 
 int FromErrno(int err) {
@@ -76,6 +88,119 @@ int Fail(int dos_error) {
   return dos_error;
 }
 
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void (*g_before_open)(const std::string& rel_path) = nullptr;
+bool g_force_fallback = false;
+
+namespace {
+
+bool g_no_openat2 = false;
+
+// openat component by component, each one refused when it is a link.
+int OpenStepwise(int root_fd, const std::vector<std::string>& comps, size_t count, int flags,
+                 mode_t mode) {
+  if (count == 0) return openat(root_fd, ".", flags | O_CLOEXEC);
+  Fd dir;
+  int at = root_fd;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    Fd next(openat(at, comps[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.ok()) return -1;
+    dir = std::move(next);
+    at = dir.get();
+  }
+  return openat(at, comps[count - 1].c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+}  // namespace
+
+Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, int flags,
+               mode_t mode) {
+  const Drive& drv = S().drives[drive];
+  std::string rel;
+  for (size_t i = 0; i < count; ++i) {
+    if (comps[i].empty() || comps[i] == "." || comps[i] == ".." ||
+        comps[i].find('/') != std::string::npos) {
+      errno = ENOENT;
+      return Fd();
+    }
+    if (i) rel += '/';
+    rel += comps[i];
+  }
+  if (g_before_open) g_before_open(rel);
+  if (!drv.root_fd.ok()) {
+    errno = ENOENT;
+    return Fd();
+  }
+  if (!g_no_openat2 && !g_force_fallback) {
+    struct open_how how;
+    std::memset(&how, 0, sizeof how);
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = flags & (O_CREAT | O_TMPFILE) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const char* path = rel.empty() ? "." : rel.c_str();
+    for (int tries = 0; tries < 8; ++tries) {
+      long fd = syscall(SYS_openat2, drv.root_fd.get(), path, &how, sizeof how);
+      if (fd >= 0) return Fd(static_cast<int>(fd));
+      if (errno == EAGAIN) continue;  // a rename raced the walk: walk again
+      if (errno != ENOSYS) return Fd();
+      g_no_openat2 = true;
+      break;
+    }
+    if (!g_no_openat2) return Fd();
+  }
+  return Fd(OpenStepwise(drv.root_fd.get(), comps, count, flags, mode));
+}
+
+Fd OpenParent(const Resolved& r, int* dos_error) {
+  size_t count = r.host.empty() ? 0 : r.host.size() - 1;
+  Fd fd = OpenBeneath(r.drive, r.host, count, O_PATH | O_DIRECTORY);
+  if (!fd.ok() && dos_error) *dos_error = kDosPathNotFound;
+  return fd;
+}
+
+bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id) {
+  struct statx sx;
+  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
+  if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  id->dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  id->ino = sx.stx_ino;
+  bool born = sx.stx_mask & STATX_BTIME;
+  id->birth_sec = born ? sx.stx_btime.tv_sec : 0;
+  id->birth_nsec = born ? sx.stx_btime.tv_nsec : 0;
+  return true;
+}
+
+bool SameFile(const Dos_FileId& a, const Dos_FileId& b) {
+  bool births = (a.birth_sec || a.birth_nsec) && (b.birth_sec || b.birth_nsec);
+  return a.dev == b.dev && a.ino == b.ino &&
+         (!births || (a.birth_sec == b.birth_sec && a.birth_nsec == b.birth_nsec));
+}
+
+int CheckId(const Resolved& r, int parent_fd, const Dos_FileId& id) {
+  if (r.kind != kFile && r.kind != kDir) return Fail(kDosFileNotFound);
+  if (r.host.empty() || r.leaf() != id.host_name) return Fail(kDosFileNotFound);
+  Dos_FileId now;
+  if (!IdentityAt(parent_fd, r.leaf().c_str(), &now) || !SameFile(now, id))
+    return Fail(kDosFileNotFound);
+  return 0;
+}
+
+const std::string& Resolved::leaf() const {
+  static const std::string dot = ".";
+  return host.empty() ? dot : host.back();
+}
+
 std::string JoinHost(const std::string& dir, const std::string& name) {
   if (!dir.empty() && dir.back() == '/') return dir + name;
   return dir + "/" + name;
@@ -99,29 +224,49 @@ std::string DosOf(int drive, const std::vector<std::string>& comps) {
 }
 
 std::string CreateName(const std::string& dos_name) {
-  if (S().upper_case) return dos_name;
-  std::string out = dos_name;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return Dos_NameToHost(S().upper_case ? dos_name : Dos_LowerName(dos_name));
 }
 
 bool IsReadOnly(const struct stat& st) {
   return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
-uint8_t HostAttrib(const std::string& host_path, const struct stat& st, const char* host_name) {
+namespace {
+
+bool ProcFdWorks() {
+  static const bool works = access("/proc/self/fd", X_OK) == 0;
+  return works;
+}
+
+// The extended attribute of entry `name` of a directory, without following
+// a link in its place.
+ssize_t GetAttrXattrAt(int dir_fd, const char* name, unsigned char* value, size_t size) {
+  if (ProcFdWorks()) {
+    std::string path = "/proc/self/fd/" + std::to_string(dir_fd) + "/" + name;
+    return lgetxattr(path.c_str(), kDosAttrXattr, value, size);
+  }
+  int fd = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  ssize_t n = fgetxattr(fd, kDosAttrXattr, value, size);
+  close(fd);
+  return n;
+}
+
+}  // namespace
+
+uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st) {
   uint8_t attrib = 0;
   if (S_ISDIR(st.st_mode)) attrib |= kDosAttrDirectory;
   if (IsReadOnly(st)) attrib |= kDosAttrReadOnly;
   unsigned char value[256];
-  ssize_t n = lgetxattr(host_path.c_str(), kDosAttrXattr, value, sizeof value);
+  ssize_t n = GetAttrXattrAt(dir_fd, name, value, sizeof value);
   uint32_t stored = 0;
   if (n >= 0 && Dos_ParseAttrXattr(value, static_cast<size_t>(n), &stored)) {
     attrib |= static_cast<uint8_t>(stored & kDosXattrBits);
   } else if (S_ISREG(st.st_mode)) {
     attrib |= kDosAttrArchive;  // DOS marks every new or changed file
   }
-  if (host_name && host_name[0] == '.') attrib |= kDosAttrHidden;
+  if (name[0] == '.' && name[1] && !(name[1] == '.' && !name[2])) attrib |= kDosAttrHidden;
   return attrib;
 }
 
@@ -138,29 +283,34 @@ void BuildNames(std::vector<DirEntry>* entries) {
   for (size_t i = 0; i < entries->size(); ++i) (*entries)[i].dos = std::move(dos[i]);
 }
 
-std::shared_ptr<const DirList> ListDir(const std::string& host_dir, int* dos_error) {
+std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
+                                       size_t count, int* dos_error, Fd* dir_out) {
+  std::string host_dir =
+      HostOf(drive, std::vector<std::string>(comps.begin(), comps.begin() + count));
+  Fd fd = OpenBeneath(drive, comps, count, O_RDONLY | O_DIRECTORY);
   struct stat st;
-  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    int err = errno;
     Cache().erase(host_dir);
-    *dos_error = kDosPathNotFound;
+    *dos_error = !fd.ok() && err != ENOENT && err != ENOTDIR && err != ELOOP && err != EXDEV
+                     ? FromErrno(err)
+                     : kDosPathNotFound;
     return nullptr;
   }
   auto it = Cache().find(host_dir);
   if (it != Cache().end()) {
     const DirList& l = *it->second;
     if (l.dev == st.st_dev && l.ino == st.st_ino && SameTime(l.mtime, st.st_mtim) &&
-        SameTime(l.ctime, st.st_ctim))
+        SameTime(l.ctime, st.st_ctim)) {
+      if (dir_out) *dir_out = std::move(fd);
       return it->second;
+    }
     Cache().erase(it);
   }
-  int fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    *dos_error = errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : FromErrno(errno);
-    return nullptr;
-  }
-  DIR* dir = fdopendir(fd);
+  int read_fd = openat(fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = read_fd < 0 ? nullptr : fdopendir(read_fd);
   if (!dir) {
-    close(fd);
+    if (read_fd >= 0) close(read_fd);
     *dos_error = kDosNoMemory;
     return nullptr;
   }
@@ -173,6 +323,8 @@ std::shared_ptr<const DirList> ListDir(const std::string& host_dir, int* dos_err
   while (struct dirent* d = readdir(dir)) {
     const char* name = d->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    std::string folded;
+    if (Dos_HostToName(name, &folded)) list->folded.insert(Dos_UpperName(folded));
     unsigned char type = d->d_type;
     if (type == DT_UNKNOWN) {
       struct stat est;
@@ -195,6 +347,7 @@ std::shared_ptr<const DirList> ListDir(const std::string& host_dir, int* dos_err
   }
   if (Cache().size() >= kCacheLimit) Cache().clear();
   Cache()[host_dir] = list;
+  if (dir_out) *dir_out = std::move(fd);
   return list;
 }
 
@@ -232,6 +385,20 @@ int DriveOfHost(const std::string& host, std::vector<std::string>* rest) {
   return best;
 }
 
+namespace {
+
+// True when the current directory of a drive is still the directory it was
+// when it was chosen: it cannot have been swapped for a link or another one.
+bool CwdHolds(int drive) {
+  const Drive& drv = S().drives[drive];
+  Fd fd = OpenBeneath(drive, drv.cwd_host, drv.cwd_host.size(), O_PATH | O_DIRECTORY);
+  struct stat st;
+  return fd.ok() && fstat(fd.get(), &st) == 0 && st.st_dev == drv.cwd_dev &&
+         st.st_ino == drv.cwd_ino;
+}
+
+}  // namespace
+
 int Resolve(const char* path, Resolved* out, int flags) {
   if (!path || !*path) return Fail(kDosPathNotFound);
   if (std::strlen(path) >= kMaxPath) return Fail(kDosPathNotFound);
@@ -250,8 +417,10 @@ int Resolve(const char* path, Resolved* out, int flags) {
   const Drive& drv = s.drives[drive];
   std::vector<std::string> dos;
   if (!IsSep(*p)) dos = drv.cwd_dos;
+  if (IsSep(p[0]) && IsSep(p[1])) return Fail(kDosPathNotFound);  // "C:\\A" is no path
   // Split and normalise textually, the way DOS canonicalises a path.
   std::vector<std::string> tokens;
+  bool trailing_sep = false;
   {
     const char* q = p;
     while (IsSep(*q)) ++q;
@@ -264,15 +433,22 @@ int Resolve(const char* path, Resolved* out, int flags) {
         token += *q;
       }
     }
-    if (!token.empty()) tokens.push_back(token);
+    if (!token.empty())
+      tokens.push_back(token);
+    else
+      trailing_sep = !tokens.empty();
   }
+  // Names followed by a separator must be directories, even where "." or
+  // ".." take them out of the path again: DOS does not walk through a file.
+  std::vector<std::vector<std::string>> must_be_dirs;
   bool pattern = false;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    std::string t = Upper(tokens[i]);
+    std::string t = Dos_UpperName(tokens[i]);
     bool last = i + 1 == tokens.size();
     if (t.empty()) return Fail(kDosPathNotFound);
-    if (t == ".") continue;
-    if (t == "..") {
+    if (t == "." || t == "..") {
+      if (!dos.empty()) must_be_dirs.push_back(dos);
+      if (t == ".") continue;
       if (dos.empty()) return Fail(kDosPathNotFound);
       dos.pop_back();
       continue;
@@ -287,6 +463,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
     }
     dos.push_back(t);
   }
+  if (trailing_sep && !dos.empty()) must_be_dirs.push_back(dos);
   std::string full = DosOf(drive, dos);
   if (full.size() >= kMaxPath) return Fail(kDosPathNotFound);
   if (flags & kTextOnly) {
@@ -295,15 +472,26 @@ int Resolve(const char* path, Resolved* out, int flags) {
     out->dos = std::move(dos);
     return 0;
   }
+  for (const std::vector<std::string>& dir : must_be_dirs) {
+    if (dir.size() < dos.size() && std::equal(dir.begin(), dir.end(), dos.begin()))
+      continue;                            // the walk below sees it
+    if (dir == dos && !pattern) continue;  // checked once the leaf is known
+    Resolved r;
+    if (Resolve(DosOf(drive, dir).c_str(), &r) || r.kind != kDir) return Fail(kDosPathNotFound);
+  }
 
-  // Map onto host names, reusing the current directory's prefix.
+  // Map onto host names. A path through the current directory keeps the host
+  // names it was entered by, once its identity is seen to hold.
   std::vector<std::string> host;
   size_t k = 0;
-  while (k < dos.size() && k < drv.cwd_dos.size() && dos[k] == drv.cwd_dos[k]) ++k;
-  if (k + 1 > dos.size() && !dos.empty()) k = dos.size() - 1;  // leaf is looked up below
-  host.assign(drv.cwd_host.begin(), drv.cwd_host.begin() + k);
-  std::string dir = HostOf(drive, host);
+  if (!drv.cwd_dos.empty() && dos.size() > drv.cwd_dos.size() &&
+      std::equal(drv.cwd_dos.begin(), drv.cwd_dos.end(), dos.begin())) {
+    if (!CwdHolds(drive)) return Fail(kDosPathNotFound);
+    k = drv.cwd_dos.size();
+    host = drv.cwd_host;
+  }
   Kind kind = kDir;
+  bool blocked = false;
   for (size_t i = k; i < dos.size(); ++i) {
     bool last = i + 1 == dos.size();
     if (last && pattern) {
@@ -317,11 +505,12 @@ int Resolve(const char* path, Resolved* out, int flags) {
       break;
     }
     int err = 0;
-    auto list = ListDir(dir, &err);
+    auto list = ListDir(drive, host, host.size(), &err);
     if (!list) return Fail(kDosPathNotFound);
     auto it = list->by_dos.find(dos[i]);
     if (it == list->by_dos.end()) {
       if (!last) return Fail(kDosPathNotFound);
+      blocked = list->folded.count(dos[i]) != 0;
       host.push_back(CreateName(dos[i]));
       kind = kNone;
       break;
@@ -329,14 +518,14 @@ int Resolve(const char* path, Resolved* out, int flags) {
     const DirEntry& e = list->entries[it->second];
     if (!last && !e.is_dir) return Fail(kDosPathNotFound);
     host.push_back(e.host);
-    if (last)
-      kind = e.is_dir ? kDir : kFile;
-    else
-      dir = JoinHost(dir, e.host);
+    if (last) kind = e.is_dir ? kDir : kFile;
   }
   if (dos.empty()) kind = kDir;
+  for (const std::vector<std::string>& dir : must_be_dirs)
+    if (dir == dos && kind != kDir) return Fail(kDosPathNotFound);
   out->drive = drive;
   out->kind = kind;
+  out->blocked = blocked;
   out->leaf_is_pattern = pattern;
   out->full_dos = full;
   out->host_path = HostOf(drive, host);

@@ -6,18 +6,46 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "platform/dos/dos_file_id.h"
 
 namespace dos_host {
 
 constexpr int kDriveCount = 26;
 constexpr size_t kMaxPath = 260;  // bytes with the NUL, as DOS
 
+// An owned file descriptor.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 struct Drive {
   bool exists = false;
   std::string root;                   // host directory, canonical
+  Fd root_fd;                         // every host path is resolved beneath it
   std::vector<std::string> cwd_host;  // current directory below root (host names)
   std::vector<std::string> cwd_dos;   // the same in DOS names
+  dev_t cwd_dev = 0;                  // the current directory's identity, checked
+  ino_t cwd_ino = 0;                  // whenever a path goes through it
 };
 
 struct State {
@@ -32,6 +60,9 @@ struct State {
 State& S();
 // Sets the layer up from the environment on first use without Dos_Init.
 void EnsureInit();
+// Makes a directory the current one of its drive, remembering its identity;
+// 0 or a DOS error number.
+int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos);
 
 // One host directory as DOS sees it: regular files and directories only.
 struct DirEntry {
@@ -43,14 +74,22 @@ struct DirList {
   std::vector<DirEntry> entries;  // directory order
   std::unordered_map<std::string, int> by_dos;
   std::unordered_map<std::string, int> by_host;
+  // Every host name of the directory, listed or not, as the upper-case DOS
+  // name it would be: a new name equal to one of them is refused.
+  std::unordered_set<std::string> folded;
   dev_t dev = 0;
   ino_t ino = 0;
   struct timespec mtime = {}, ctime = {};
 };
-// The listing of a host directory (cached while the directory is unchanged).
-std::shared_ptr<const DirList> ListDir(const std::string& host_dir, int* dos_error);
+// The listing of the directory `comps[0..count)` below a drive's root (cached
+// while the directory is unchanged). The directory is opened beneath the
+// root; its descriptor is handed out in *dir when asked for.
+std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
+                                       size_t count, int* dos_error, Fd* dir = nullptr);
 void Invalidate(const std::string& host_dir);
 void InvalidateAll();
+// Forgets every open search (the drive table is new).
+void ResetSearches();
 // Names of `host_dir` that belong to another drive.
 const std::vector<std::string>* CarvedNames(const std::string& host_dir);
 // The directory entries to list from raw names: fills `out` with DOS names.
@@ -66,11 +105,34 @@ struct Resolved {
   std::string full_dos;           // "C:\\DIR\\NAME"
   Kind kind = kNone;
   bool leaf_is_pattern = false;
+  // The leaf is missing, but a host entry DOS does not show (a link, a
+  // case-only twin) would clash with creating it.
+  bool blocked = false;
+  // The leaf's name in its directory ("." for a drive's root).
+  const std::string& leaf() const;
 };
 constexpr int kAllowPattern = 1;
 constexpr int kTextOnly = 2;  // canonical DOS form only, host not consulted
 // Resolves a DOS path; 0 or a DOS error number.
 int Resolve(const char* dos_path, Resolved* out, int flags = 0);
+
+// Opens `comps[0..count)` beneath the drive's root, never through a link
+// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or openat component by
+// component with O_NOFOLLOW where the kernel has no openat2). -1 with errno.
+Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, int flags,
+               mode_t mode = 0);
+// The directory holding a resolved path's leaf, opened beneath its root.
+Fd OpenParent(const Resolved& r, int* dos_error);
+// Identity of entry `name` of `dir_fd` (name "" for the descriptor itself),
+// without following a link; host_name is left alone. false when it is gone.
+bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id);
+bool SameFile(const Dos_FileId& a, const Dos_FileId& b);
+// 0 when the leaf of `r` in `parent_fd` is the file of `id`, else 2.
+int CheckId(const Resolved& r, int parent_fd, const Dos_FileId& id);
+// Test hooks: called with the relative host path just before every open
+// beneath a root; and a switch to the openat fallback.
+extern void (*g_before_open)(const std::string& rel_path);
+extern bool g_force_fallback;
 
 std::string JoinHost(const std::string& dir, const std::string& name);
 std::string HostOf(int drive, const std::vector<std::string>& host_comps);
@@ -79,8 +141,10 @@ std::string DosOf(int drive, const std::vector<std::string>& dos_comps);
 std::string CreateName(const std::string& dos_name);
 int FromErrno(int err);
 int Fail(int dos_error);  // records the error, returns it
-// Attribute of a host entry from its stat and name.
-uint8_t HostAttrib(const std::string& host_path, const struct stat& st, const char* host_name);
+// Attribute of entry `name` of directory `dir_fd` from its stat (name "."
+// for the directory itself); the extended attribute is read without
+// following a link.
+uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st);
 bool IsReadOnly(const struct stat& st);
 // Longest-prefix drive of a canonical host path; -1 when on no drive.
 int DriveOfHost(const std::string& host, std::vector<std::string>* rest);

@@ -6,16 +6,59 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/term/cp437.h"
+#include "platform/term/screen_writer.h"
+
 namespace {
 
 bool ForbiddenChar(unsigned char c) {
   return c < '!' || std::strchr("\"*,/:;<>?\\", c) != nullptr;
 }
 
-std::string Upper(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+// CP437 letters with both cases: lower, upper.
+constexpr unsigned char kCasePairs[][2] = {
+    {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+    {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+};
+
+unsigned char UpperChar(unsigned char c) {
+  if (c < 0x80) return static_cast<unsigned char>(std::toupper(c));
+  for (const auto& pair : kCasePairs)
+    if (c == pair[0]) return pair[1];
+  return c;
+}
+
+unsigned char LowerChar(unsigned char c) {
+  if (c < 0x80) return static_cast<unsigned char>(std::tolower(c));
+  for (const auto& pair : kCasePairs)
+    if (c == pair[1]) return pair[0];
+  return c;
+}
+
+// One code point of strict UTF-8 at s[*pos] (no overlong forms, no
+// surrogates); -1 when the bytes are no UTF-8.
+long NextCodePoint(const std::string& s, size_t* pos) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char c = byte(*pos);
+  if (c < 0x80) {
+    ++*pos;
+    return c;
+  }
+  int more = c >= 0xC2 && c < 0xE0    ? 1
+             : c >= 0xE0 && c < 0xF0  ? 2
+             : c >= 0xF0 && c <= 0xF4 ? 3
+                                      : -1;
+  if (more < 0 || *pos + static_cast<size_t>(more) >= s.size()) return -1;
+  long cp = c & (0x3F >> more);
+  for (int i = 1; i <= more; ++i) {
+    unsigned char d = byte(*pos + i);
+    if ((d & 0xC0) != 0x80) return -1;
+    cp = cp << 6 | (d & 0x3F);
+  }
+  static const long kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return -1;
+  *pos += static_cast<size_t>(more) + 1;
+  return cp;
 }
 
 // Upper-cased alias character for one host byte; 0 to drop it.
@@ -61,7 +104,7 @@ bool Dos_IsDeviceName(const char* name) {
   std::string base = name;
   size_t dot = base.find('.');
   if (dot != std::string::npos) base.resize(dot);
-  base = Upper(base);
+  base = Dos_UpperName(base);
   if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX") return true;
   if (base.size() == 4 && base.compare(0, 3, "LPT") == 0 && base[3] >= '1' && base[3] <= '9')
     return true;
@@ -70,11 +113,53 @@ bool Dos_IsDeviceName(const char* name) {
   return false;
 }
 
-bool Dos_NaturalCandidate(const std::string& host_name) {
+std::string Dos_UpperName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Dos_LowerName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = static_cast<char>(LowerChar(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Dos_NameToHost(const std::string& dos_name) {
+  std::string out;
+  for (unsigned char c : dos_name) {
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+      out += Cp437_Utf8(c);
+  }
+  return out;
+}
+
+bool Dos_HostToName(const std::string& host_name, std::string* dos_name) {
+  std::string out;
+  for (size_t pos = 0; pos < host_name.size();) {
+    long cp = NextCodePoint(host_name, &pos);
+    if (cp < 0x20 || cp == 0x7F) return false;
+    int ch = cp < 0x80 ? static_cast<int>(cp) : Cp437_FromCodePoint(static_cast<uint32_t>(cp));
+    if (ch < 0) return false;
+    out += static_cast<char>(ch);
+  }
+  if (dos_name) *dos_name = std::move(out);
+  return true;
+}
+
+bool Dos_NaturalName(const std::string& host_name, std::string* dos_name) {
   if (host_name.empty() || host_name.back() == '.') return false;
-  for (unsigned char c : host_name)
-    if (c > 0x7E) return false;
-  return Dos_ValidName(host_name.c_str()) && !Dos_IsDeviceName(host_name.c_str());
+  std::string name;
+  if (!Dos_HostToName(host_name, &name)) return false;
+  if (!Dos_ValidName(name.c_str()) || Dos_IsDeviceName(name.c_str())) return false;
+  if (dos_name) *dos_name = Dos_UpperName(name);
+  return true;
+}
+
+bool Dos_NaturalCandidate(const std::string& host_name) {
+  return Dos_NaturalName(host_name, nullptr);
 }
 
 void Dos_AliasStem(const std::string& host_name, std::string* base, std::string* ext) {
@@ -94,9 +179,8 @@ std::vector<std::string> Dos_MapNames(const std::vector<std::string>& host_names
   natural_count.reserve(n * 2);
   std::vector<char> candidate(n, 0);
   for (size_t i = 0; i < n; ++i) {
-    if (!Dos_NaturalCandidate(host_names[i])) continue;
+    if (!Dos_NaturalName(host_names[i], &dos[i])) continue;
     candidate[i] = 1;
-    dos[i] = Upper(host_names[i]);
     ++natural_count[dos[i]];
   }
   std::unordered_set<std::string> taken;
@@ -143,7 +227,7 @@ void FcbForm(const char* s, char out[11], bool pattern) {
   size_t name_len = dot ? static_cast<size_t>(dot - s) : std::strlen(s);
   auto fill = [&](const char* from, size_t len, char* field, size_t width) {
     for (size_t i = 0, o = 0; i < len && o < width; ++i) {
-      char c = static_cast<char>(std::toupper(static_cast<unsigned char>(from[i])));
+      char c = static_cast<char>(UpperChar(static_cast<unsigned char>(from[i])));
       if (pattern && c == '*') {
         while (o < width) field[o++] = '?';
         return;

@@ -12,8 +12,23 @@ bool Dos_ValidName(const char* name);
 // in either case.
 bool Dos_IsDeviceName(const char* name);
 // A host name shown under its own (upper-cased) name: a valid DOS name of
-// printable ASCII that is no device name and does not end in a dot.
+// printable ASCII and code page 437 characters (stored on the host as UTF-8)
+// that is no device name and does not end in a dot.
 bool Dos_NaturalCandidate(const std::string& host_name);
+// The DOS name of such a host name: its CP437 bytes, upper-cased; false when
+// the host name is no candidate.
+bool Dos_NaturalName(const std::string& host_name, std::string* dos_name);
+
+// Host bytes of a CP437 DOS name: ASCII as it is, 80h-FFh as UTF-8.
+std::string Dos_NameToHost(const std::string& dos_name);
+// The CP437 bytes of a UTF-8 host name; false when a character is not in
+// code page 437 or the name is no valid UTF-8. Characters below a blank and
+// DEL are refused too.
+bool Dos_HostToName(const std::string& host_name, std::string* dos_name);
+// Upper and lower case of DOS names: ASCII letters and the CP437 letters
+// that have both forms (Ç ü é ä å æ ö ñ and their capitals).
+std::string Dos_UpperName(const std::string& name);
+std::string Dos_LowerName(const std::string& name);
 
 // DOS names of the names of one host directory, in the same order. Natural
 // names keep their (upper-cased) name when no other name of the directory
@@ -33,4 +48,6 @@ bool Dos_MatchPattern(const char* pattern, const char* dos_name);
 bool Dos_HasWildcard(const char* pattern);
 
 // The program's own name for the rule above (file names typed by the user).
-inline bool CFS_ValidName(const char* name) { return Dos_ValidName(name); }
+inline bool CFS_ValidName(const char* name) {
+  return Dos_ValidName(name);
+}

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -106,13 +107,15 @@ const DeviceInfo& Device(dev_t dev, int fd) {
   return Devices().emplace(dev, info).first->second;
 }
 
+// The fixed head of a getdents64 record; the name follows it.
 struct LinuxDirent64 {
   uint64_t d_ino;
   int64_t d_off;
   unsigned short d_reclen;
   unsigned char d_type;
-  char d_name[];
 };
+constexpr size_t kDirentNameOffset = 19;
+static_assert(offsetof(struct dirent64, d_name) == kDirentNameOffset, "getdents64 layout");
 
 }  // namespace
 
@@ -124,7 +127,7 @@ Dos_ScanDir* Dos_ScanOpen(const char* dos_path, int* dos_error) {
     if (dos_error) *dos_error = err;
     return nullptr;
   }
-  int fd = open(r.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenBeneath(r.drive, r.host, r.host.size(), O_RDONLY | O_DIRECTORY).release();
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) {
     if (fd >= 0) close(fd);
@@ -154,8 +157,8 @@ bool Dos_ScanList(Dos_ScanDir* dir, std::vector<Dos_SubDir>* subdirs) {
     if (n == 0) break;
     for (long pos = 0; pos < n;) {
       auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+      const char* name = buf + pos + kDirentNameOffset;
       pos += d->d_reclen;
-      const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
       unsigned char type = d->d_type;
       if (type == DT_UNKNOWN) {

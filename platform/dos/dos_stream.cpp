@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_names.h"
 
@@ -24,9 +25,7 @@ int Report(int* out, int err) {
   return err;
 }
 
-}  // namespace
-
-FILE* Dos_FOpen(const char* dos_path, const char* mode, int* dos_error) {
+FILE* Open(const char* dos_path, const char* mode, const Dos_FileId* id, int* dos_error) {
   if (dos_error) *dos_error = 0;
   if (!mode || !*mode) {
     Report(dos_error, kDosInvalidFunction);
@@ -47,8 +46,8 @@ FILE* Dos_FOpen(const char* dos_path, const char* mode, int* dos_error) {
   if (r.kind == kDevice) {
     // NUL is the only device a stream can reach here.
     std::string base = r.dos.back().substr(0, r.dos.back().find('.'));
-    if (base != "NUL") {
-      Report(dos_error, kDosAccessDenied);
+    if (base != "NUL" || id) {
+      Report(dos_error, id ? kDosFileNotFound : kDosAccessDenied);
       return nullptr;
     }
     FILE* f = std::fopen("/dev/null", writes ? "r+b" : "rb");
@@ -59,37 +58,52 @@ FILE* Dos_FOpen(const char* dos_path, const char* mode, int* dos_error) {
     Report(dos_error, kDosAccessDenied);
     return nullptr;
   }
-  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  if (r.kind == kNone && (how == 'r' || id)) {
+    Report(dos_error, kDosFileNotFound);
+    return nullptr;
+  }
+  if (r.kind == kNone && r.blocked) {
+    // A new name never replaces or twins a host entry the DOS view does not show.
+    Report(dos_error, kDosAccessDenied);
+    return nullptr;
+  }
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) {
+    Report(dos_error, err);
+    return nullptr;
+  }
+  if (id && CheckId(r, parent.get(), *id)) {
+    Report(dos_error, kDosFileNotFound);
+    return nullptr;
+  }
+  // Opened without truncating: a file is cut only once it is known to be a
+  // writable regular file (and the chosen one).
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   flags |= plus ? O_RDWR : how == 'r' ? O_RDONLY : O_WRONLY;
   if (how == 'a') flags |= O_APPEND;
-  if (r.kind == kNone) {
-    if (how == 'r') {
-      Report(dos_error, kDosFileNotFound);
-      return nullptr;
-    }
-    // A new name never replaces a host entry the DOS view does not show.
-    flags |= O_CREAT | O_EXCL;
-  } else {
-    struct stat st;
-    if (lstat(r.host_path.c_str(), &st) != 0) {
-      Report(dos_error, FromErrno(errno));
-      return nullptr;
-    }
-    if (!S_ISREG(st.st_mode) || (writes && IsReadOnly(st))) {
-      Report(dos_error, kDosAccessDenied);
-      return nullptr;
-    }
-    if (how == 'w') flags |= O_TRUNC;
-  }
-  int fd = open(r.host_path.c_str(), flags, 0666);
+  if (r.kind == kNone) flags |= O_CREAT | O_EXCL;
+  int fd = openat(parent.get(), r.leaf().c_str(), flags, 0666);
   if (fd < 0) {
     Report(dos_error, errno == EEXIST || errno == ELOOP ? kDosAccessDenied : FromErrno(errno));
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (writes && r.kind != kNone && IsReadOnly(st))) {
     close(fd);
     Report(dos_error, kDosAccessDenied);
+    return nullptr;
+  }
+  Dos_FileId opened;
+  if (id && (!IdentityAt(fd, "", &opened) || !SameFile(opened, *id))) {
+    close(fd);
+    Report(dos_error, kDosFileNotFound);
+    return nullptr;
+  }
+  if (how == 'w' && r.kind != kNone && ftruncate(fd, 0) != 0) {
+    close(fd);
+    Report(dos_error, FromErrno(errno));
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -103,6 +117,39 @@ FILE* Dos_FOpen(const char* dos_path, const char* mode, int* dos_error) {
     Report(dos_error, kDosNoMemory);
   }
   return f;
+}
+
+}  // namespace
+
+FILE* Dos_FOpen(const char* dos_path, const char* mode, int* dos_error) {
+  return Open(dos_path, mode, nullptr, dos_error);
+}
+
+FILE* Dos_FOpen(const char* dos_path, const char* mode, const Dos_FileId& id, int* dos_error) {
+  return Open(dos_path, mode, &id, dos_error);
+}
+
+int Dos_GetFileId(const char* dos_path, Dos_FileId* id) {
+  Resolved r;
+  if (int err = Resolve(dos_path, &r)) return err;
+  if ((r.kind != kFile && r.kind != kDir) || r.host.empty()) return Fail(kDosFileNotFound);
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
+  Dos_FileId found;
+  if (!IdentityAt(parent.get(), r.leaf().c_str(), &found)) return Fail(kDosFileNotFound);
+  found.host_name = r.leaf();
+  if (id) *id = std::move(found);
+  return 0;
+}
+
+int Dos_CheckFileId(const char* dos_path, const Dos_FileId& id) {
+  Resolved r;
+  if (int err = Resolve(dos_path, &r)) return err;
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
+  return CheckId(r, parent.get(), id);
 }
 
 bool Dos_ToHostPath(const char* dos_path, std::string* host, int* dos_error) {
@@ -137,25 +184,20 @@ bool Dos_FromHostPath(const std::string& host, std::string* dos) {
   std::vector<std::string> rest;
   int d = DriveOfHost(canon, &rest);
   if (d < 0) return false;
-  std::string dir = S().drives[d].root;
   std::vector<std::string> names;
-  for (const std::string& name : rest) {
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const std::string& name = rest[i];
     if (name == "." || name == "..") return false;
     int err = 0;
-    auto list = ListDir(dir, &err);
+    auto list = ListDir(d, rest, i, &err);
     std::string dos_name;
     if (list) {
       auto it = list->by_host.find(name);
       if (it != list->by_host.end()) dos_name = list->entries[it->second].dos;
     }
-    if (dos_name.empty()) {
-      // Not there (yet): only a name DOS could create maps.
-      if (!Dos_NaturalCandidate(name)) return false;
-      for (char c : name)
-        dos_name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    // Not there (yet): only a name DOS could create maps.
+    if (dos_name.empty() && !Dos_NaturalName(name, &dos_name)) return false;
     names.push_back(dos_name);
-    dir = JoinHost(dir, name);
   }
   std::string out = DosOf(d, names);
   if (out.size() >= kMaxPath) return false;

@@ -11,7 +11,8 @@
 FILE* Dos_FOpen(const char* dos_path, const char* mode, int* dos_error = nullptr);
 
 // Host path of a DOS path (existing or to be created); false with the DOS
-// error number when it cannot be mapped.
+// error number when it cannot be mapped. For messages only: opening it by
+// path could follow a link the layer never follows; open with Dos_FOpen.
 bool Dos_ToHostPath(const char* dos_path, std::string* host, int* dos_error = nullptr);
 // DOS path of a host path, through the drive table (upper-case 8.3 names).
 bool Dos_FromHostPath(const std::string& host, std::string* dos);

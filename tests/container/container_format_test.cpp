@@ -415,7 +415,8 @@ TEST(Entry_Name, DosRule) {
       {"WITH BL", false},      {"", false},
       {"A*", false},           {"C:X", false},
       {"A\\B", false},         {"\x01X", false},
-      {"\xE9T\xE9", false},    {"12345678.123", true},
+      {"\x90T\x90", true},     {"12345678.123", true},
+      {"A\x7F", false},        {"\xFF\xE5.\xB0", true},
       {"123456789.12", false},
   };
   for (const Case& c : cases) EXPECT_EQ(CFS_Entry_Name_Valid(c.name), c.valid) << c.name;

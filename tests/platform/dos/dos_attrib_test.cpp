@@ -106,6 +106,20 @@ TEST_F(DosAttrDrive, HiddenSystemArchiveLiveInTheXattr) {
   EXPECT_EQ(attrib, kDosAttrArchive);  // read-only comes from the mode, not the xattr
 }
 
+TEST_F(DosAttrDrive, AttributesOfAFileThatCannotBeReadAreSetToo) {
+  dir.File("wo.txt", "x");
+  ASSERT_EQ(chmod((dir / "wo.txt").c_str(), 0200), 0);
+  bool xattrs = HasXattrs();
+  ASSERT_EQ(Dos_SetAttr("D:\\WO.TXT", kDosAttrReadOnly | kDosAttrHidden), 0);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "wo.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0u);
+  uint8_t attrib = 0;
+  ASSERT_EQ(Dos_GetAttr("D:\\WO.TXT", &attrib), 0);
+  EXPECT_EQ(attrib,
+            xattrs ? kDosAttrReadOnly | kDosAttrHidden : kDosAttrReadOnly | kDosAttrArchive);
+}
+
 TEST_F(DosAttrDrive, DotNamesAreHiddenAndPlainFilesCarryArchive) {
   dir.File(".secret");
   dir.File("plain");

@@ -69,6 +69,49 @@ TEST_F(DosFiles, CreatingNeverReplacesAnEntryDosCannotSee) {
   EXPECT_STREQ(buf, "lower");
 }
 
+TEST_F(DosFiles, NewNameEqualToAHiddenHostNameIsRefused) {
+  // a link DOS does not show, and two names that differ only in case
+  ASSERT_EQ(symlink("/etc", (d / "LNKABS").c_str()), 0);
+  d.File("Twin.txt", "one");
+  d.File("TWIN.TXT", "two");
+  d.File("a.txt", "A");
+  int err = 0;
+  struct Case {
+    const char* what;
+    int got;
+  } cases[] = {
+      {"create beside the link", (Dos_FOpen("D:\\LNKABS", "wb", &err), err)},
+      {"directory beside the link", Dos_MkDir("D:\\LNKABS")},
+      {"rename beside the link", Dos_Rename("D:\\A.TXT", "D:\\LNKABS")},
+      {"create beside the twins", (Dos_FOpen("D:\\TWIN.TXT", "wb", &err), err)},
+      {"directory beside the twins", Dos_MkDir("D:\\twin.txt")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, kDosAccessDenied) << c.what;
+  for (const char* name : {"lnkabs", "twin.txt"}) EXPECT_FALSE(d.Exists(name)) << name;
+  EXPECT_EQ(d.Read("a.txt"), "A");
+}
+
+TEST_F(DosFiles, Cp437NamesAreUtf8OnTheHost) {
+  Write("D:\\CAF\x90.TXT", "coffee");  // CAFÉ.TXT
+  EXPECT_EQ(d.Read("caf\xC3\xA9.txt"), "coffee");
+  d.File("\xC3\x89T\xC3\xA9.TXT", "summer");  // ÉTé.TXT
+  EXPECT_EQ(Find("D:\\*.TXT", 0), (std::vector<std::string>{"CAF\x90.TXT", "\x90T\x90.TXT"}));
+  // looked up without regard to case, CP437 letters included
+  FILE* f = Dos_FOpen("D:\\caf\x82.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  std::string dos;
+  ASSERT_TRUE(Dos_FromHostPath(d / "caf\xC3\xA9.txt", &dos));
+  EXPECT_EQ(dos, "D:\\CAF\x90.TXT");
+  ASSERT_TRUE(Dos_FromHostPath(d / "new\xC3\xB1.txt", &dos));  // not there yet
+  EXPECT_EQ(dos, "D:\\NEW\xA5.TXT");
+  setenv("DOS_NAME_CASE", "upper", 1);
+  Init();
+  unsetenv("DOS_NAME_CASE");
+  Write("D:\\\x84\xE1.TXT", "u");  // äß.TXT: ä has a capital, ß has none
+  EXPECT_TRUE(d.Exists("\xC3\x84\xC3\x9F.TXT"));
+}
+
 TEST_F(DosFiles, ReadOnlyFilesRefuseWriteDeleteAndRename) {
   d.File("ro.txt", "keep");
   chmod((d / "ro.txt").c_str(), 0444);
@@ -198,6 +241,7 @@ TEST_F(DosFiles, FileDateSetThroughTheStreamSurvivesClose) {
 }
 
 TEST_F(DosFiles, NulDeviceSwallowsOutput) {
+  d.Dir("any");
   FILE* f = Dos_FOpen("D:\\ANY\\..\\NUL", "wb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::fputs("gone", f) >= 0, true);

@@ -43,8 +43,11 @@ TEST(DosMapNames, HostNameSetsGiveStableNamesAndAliases) {
       {{"LONGFI~1.TXT", "longfilename.txt"}, {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
       // two long names with one stem count up
       {{"documentation2", "documentation1"}, {"DOCUME~2", "DOCUME~1"}},
-      // non-ASCII characters become one '_' each
-      {{"\xC3\xA9t\xC3\xA9.txt"}, {"_T_~1.TXT"}},
+      // names in code page 437 (UTF-8 on the host) keep their name, upper-cased
+      {{"\xC3\xA9t\xC3\xA9.txt", "\xE2\x95\x94.x"}, {"\x90T\x90.TXT", "\xC9.X"}},
+      // other characters, and case-only twins, get aliases, one '_' per character
+      {{"\xE6\x97\xA5.txt", "caf\xC3\xA9.txt", "CAF\xC3\x89.TXT", "e\xCC\x81"},
+       {"_~1.TXT", "CAF_~2.TXT", "CAF_~1.TXT", "E_~1"}},
       // device names and names ending in a dot are no DOS names
       {{"con", "name."}, {"CON~1", "NAME~1"}},
   };

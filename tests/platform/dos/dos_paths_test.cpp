@@ -53,6 +53,33 @@ TEST_F(DosPaths, FullPathOfEveryForm) {
   }
 }
 
+TEST_F(DosPaths, NoPathLeadsThroughAFile) {
+  d.File("a.txt", "A");
+  d.File("b.txt", "B");
+  struct Case {
+    const char* path;
+    int err;
+  } cases[] = {
+      {"D:\\A.TXT\\", kDosPathNotFound},
+      {"D:\\A.TXT\\.", kDosPathNotFound},
+      {"D:\\A.TXT\\..\\B.TXT", kDosPathNotFound},
+      {"D:\\NODIR\\..\\B.TXT", kDosPathNotFound},
+      {"D:\\\\A.TXT", kDosPathNotFound},
+      {"\\\\A.TXT", kDosPathNotFound},
+      {"D:\\A.TXT", 0},
+      {"D:\\DOS\\..\\B.TXT", 0},
+      {"D:\\DOS\\.\\..\\A.TXT", 0},
+  };
+  for (const Case& c : cases) {
+    int err = -1;
+    FILE* f = Dos_FOpen(c.path, "rb", &err);
+    EXPECT_EQ(err, c.err) << c.path;
+    if (f) std::fclose(f);
+  }
+  EXPECT_EQ(Dos_ChDir("D:\\DOS\\"), 0);
+  EXPECT_EQ(Dos_ChDir("D:\\A.TXT\\"), kDosPathNotFound);
+}
+
 TEST_F(DosPaths, PathsPastTwoHundredSixtyBytesFailNeverCut) {
   std::string path = "D:";
   std::string host = d.path();
