@@ -51,6 +51,7 @@ TEST(HelpShow, FollowsNoHostLink) {
       outside_seen = Screen_Dump().find("Outside") != std::string::npos;
     });
     machine.term.type("\x1b");
+    if (!c.shown) machine.allow_unfinished_script();  // no window, so no key is read
     EXPECT_EQ(HL_Show(c.file, "mainmenu", nullptr, nullptr, 0) != 0, c.shown) << c.file;
     EXPECT_EQ(inside_seen, c.shown) << c.file;
     EXPECT_FALSE(outside_seen) << c.file;
