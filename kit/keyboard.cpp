@@ -46,11 +46,21 @@ PcKey KB_Wait(KeyFilterFn filter, int v1, int v2) {
   return key;
 }
 
-int KB_Flush() { return Kbq_Flush(); }
+int KB_Flush() {
+  return Kbq_Flush();
+}
 
 int KB_Stuff(int where, uint8_t ch, uint8_t scan) {
   PcKey key{ch, scan};
   return where == 0 ? Kbq_PutFront(key) : Kbq_PutEnd(key);
 }
 
-void KB_Beep() { Con_PutChar('\a'); }
+KB_PasteRoomFn KB_SetPasteRoom(KB_PasteRoomFn room) {
+  KB_PasteRoomFn before = Bios_PasteRoom();
+  Bios_SetPasteRoom(room);
+  return before;
+}
+
+void KB_Beep() {
+  Con_PutChar('\a');
+}
