@@ -421,9 +421,14 @@ Result ParsePasted(const uint8_t* p, size_t n, bool after_cr) {
   uint8_t b = p[0];
   if (b == kEscByte) {
     size_t m = n < kPasteEndLen ? n : kPasteEndLen;
-    if (std::memcmp(p, kPasteEnd, m) != 0) return Swallow(1);
-    if (m < kPasteEndLen) return NeedMore();
-    return Key(kPasteEndLen, PcKey{}, KeyKind::kPasteEnd);
+    if (std::memcmp(p, kPasteEnd, m) == 0) {
+      if (m < kPasteEndLen) return NeedMore();
+      return Key(kPasteEndLen, PcKey{}, KeyKind::kPasteEnd);
+    }
+    // A sequence in pasted text is dropped whole, letters and all.
+    Result r = ParseOne({}, p, n);
+    if (r.state != State::kDone) return r;
+    return Swallow(r.used);
   }
   if (b == '\r') return Key(1, pckey::kEnter, KeyKind::kPastedLineEnd);
   if (b == '\n') return after_cr ? Swallow(1) : Key(1, pckey::kEnter, KeyKind::kPastedLineEnd);

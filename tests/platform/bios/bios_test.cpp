@@ -10,6 +10,7 @@
 #include "platform/bios/keyboard_queue.h"
 #include "platform/bios/video.h"
 #include "platform/term/headless_terminal.h"
+#include "platform/term/key_backlog.h"
 #include "platform/term/signals.h"
 
 namespace {
@@ -82,6 +83,22 @@ TEST_F(Bios, BurstLongerThanTheRingArrivesWhole) {
   }
   EXPECT_EQ(downs, 200);
   EXPECT_EQ(term_.bells(), 0);
+}
+
+// Outside a text field a paste arrives as the keys it stands for, its line
+// ends left out; a paste longer than any field is refused with a bell.
+TEST_F(Bios, PasteOutsideAFieldAndAPasteTooLongForAny) {
+  const std::string text(40, 'p');
+  term_.type("\x1b[200~" + text + "\r\x1b[201~");
+  term_.type("\x1b[200~" + std::string(KeyBacklog::kMaxPaste + 1, 'q') + "\x1b[201~z");
+  std::string got;
+  PcKey k;
+  for (int i = 0; i < 40 && !Bios_TerminalGone(); ++i) {
+    Bios_Service(0);
+    while (Kbq_Get(&k)) got += static_cast<char>(k.ch);
+  }
+  EXPECT_EQ(got, text + "z");
+  EXPECT_EQ(term_.bells(), 1);
 }
 
 TEST_F(Bios, TypedStepsWaitForAnEmptyQueue) {

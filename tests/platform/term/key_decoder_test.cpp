@@ -326,3 +326,62 @@ TEST(KeyDecoderWait, ResetDropsPending) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Event {
+  KeyKind kind;
+  PcKey key;
+  bool operator==(const Event&) const = default;
+};
+
+class EventSink : public KeySink {
+ public:
+  void put(const DecodedKey& k) override { events.push_back(Event{k.kind, k.key}); }
+  std::vector<Event> events;
+};
+
+// Bracketed paste: the marks come out as edges, the text as pasted keys, one
+// line end per CR, LF or CR LF; the end mark split over reads is still found.
+TEST(KeyDecoderPaste, MarksTextAndLineEnds) {
+  KeyDecoder d;
+  EventSink sink;
+  const std::string first = "x\x1b[200~a\xc3\xa9\r";
+  const std::string second = "\n\r\x1b[20";
+  const std::string third = "1~y";
+  d.feed(reinterpret_cast<const uint8_t*>(first.data()), first.size(), 0, sink);
+  d.feed(reinterpret_cast<const uint8_t*>(second.data()), second.size(), 5, sink);
+  EXPECT_GE(d.deadline(), 0) << "the end mark is still awaited";
+  d.feed(reinterpret_cast<const uint8_t*>(third.data()), third.size(), 10, sink);
+  d.tick(5000, sink);
+  const std::vector<Event> expected = {
+      {KeyKind::kKey, K('x', 0x2D)},
+      {KeyKind::kPasteBegin, {}},
+      {KeyKind::kPastedKey, K('a', 0x1E)},
+      {KeyKind::kPastedKey, K(0x82, 0x00)},
+      {KeyKind::kPastedLineEnd, kEnter},
+      {KeyKind::kPastedLineEnd, kEnter},
+      {KeyKind::kPasteEnd, {}},
+      {KeyKind::kKey, K('y', 0x15)},
+  };
+  EXPECT_EQ(sink.events, expected);
+  EXPECT_EQ(d.deadline(), -1);
+}
+
+// A paste whose end mark never comes is closed after a quiet spell, so typed
+// keys are not taken for pasted text for ever.
+TEST(KeyDecoderPaste, UnendedPasteClosesAfterQuiet) {
+  KeyDecoder d;
+  EventSink sink;
+  d.feed(reinterpret_cast<const uint8_t*>("\x1b[200~ab"), 8, 0, sink);
+  EXPECT_EQ(d.deadline(), KeyDecoder::kPasteQuietMs);
+  d.tick(KeyDecoder::kPasteQuietMs - 1, sink);
+  EXPECT_EQ(sink.events.size(), 3u);
+  d.tick(KeyDecoder::kPasteQuietMs, sink);
+  ASSERT_EQ(sink.events.size(), 4u);
+  EXPECT_EQ(sink.events.back().kind, KeyKind::kPasteEnd);
+  d.feed(reinterpret_cast<const uint8_t*>("\x1b[A"), 3, 3000, sink);
+  EXPECT_EQ(sink.events.back(), (Event{KeyKind::kKey, kUp}));
+}
+
+}  // namespace
