@@ -93,7 +93,10 @@ bool Kbq_Get(PcKey* key) {
 int Kbq_Flush() {
   Guard g;
   int n = Count();
-  for (; g_head != g_tail; g_head = Next(g_head)) Slot(g_head) = 0;
+  while (g_head != g_tail) {
+    Slot(g_head) = 0;
+    g_head = Next(g_head);
+  }
   return n;
 }
 
