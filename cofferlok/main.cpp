@@ -24,6 +24,7 @@ std::string Executable_Path() {
 }  // namespace
 
 int main() {
+  Sig_ForbidCoreDumps();
   std::string exe = Executable_Path();
   std::string dir = exe.substr(0, exe.rfind('/') + 1);
   std::string message;

@@ -4,7 +4,9 @@
 // allocation and wiped on release. Plain functions; the owner frees.
 #include <cstddef>
 
-// Zeroed secret memory of n bytes, or null.
+// Zeroed secret memory of n bytes, or null. The block ends at a guard page,
+// so a write past its end faults; it is aligned as far as n allows (a
+// multiple of 64 gives 64-byte alignment, as hash states need).
 void* Secret_Alloc(size_t n);
 // Wipes and releases; null is ignored.
 void Secret_Free(void* p);

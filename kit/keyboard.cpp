@@ -57,6 +57,12 @@ int KB_Stuff(int where, uint8_t ch, uint8_t scan) {
   return where == 0 ? Kbq_PutFront(key) : Kbq_PutEnd(key);
 }
 
+KB_PasteRoomFn KB_SetPasteRoom(KB_PasteRoomFn room) {
+  KB_PasteRoomFn before = Bios_PasteRoom();
+  Bios_SetPasteRoom(room);
+  return before;
+}
+
 void KB_Beep() {
   Con_PutChar('\a');
 }

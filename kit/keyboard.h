@@ -26,5 +26,10 @@ PcKey KB_Wait(KeyFilterFn filter, int v1, int v2);
 int KB_Flush();
 // 0 = front, 1 = end. Returns 0, or 1 when the queue is full.
 int KB_Stuff(int where, uint8_t ch, uint8_t scan);
+// Who is reading text says how much of a paste fits (see Bios_SetPasteRoom):
+// room gets the characters the field still takes, takes_enter whether a line
+// end may end it. Returns the previous one, to be put back afterwards.
+using KB_PasteRoomFn = bool (*)(int* room, bool* takes_enter);
+KB_PasteRoomFn KB_SetPasteRoom(KB_PasteRoomFn room);
 // BIOS teletype beep.
 void KB_Beep();

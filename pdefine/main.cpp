@@ -9,6 +9,7 @@
 #include "pdefine/file_access.h"
 #include "pdefine/terminal_keys.h"
 #include "pdefine/tty_mode.h"
+#include "platform/term/signals.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::string ProgramDirectory() {
 }  // namespace
 
 int main() {
+  Sig_ForbidCoreDumps();
   std::string message;
   if (!Pd_FilesInit(ProgramDirectory(), &message)) {
     if (message.empty() || message.back() != '\n') message += '\n';

@@ -39,6 +39,19 @@ int Draw(Window w, const IP_EditPart* field, const char* cells, IP_PutRectFn put
                   field->field_col + field->cols - 1, text, field->field_attr);
 }
 
+// A paste is typed into the field being edited: it must fit from the cursor
+// (from the text's end when inserting) without pushing anything off, and a
+// line end may only accept a field that is no secret, since Enter there
+// would confirm a password the user has not seen.
+bool PasteRoom(int* room, bool* takes_enter) {
+  const IP_EditState* s = IP_Edit_State;
+  if (!s || !s->field) return false;
+  int from = (s->mode & kIpModeInsert) ? s->length : s->cursor;
+  *room = s->usable > from ? s->usable - from : 0;
+  *takes_enter = !s->field->secret && IP_KeyLookup(pckey::kEnter) == kIpActAccept;
+  return true;
+}
+
 }  // namespace
 
 int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_size,
@@ -85,7 +98,9 @@ int IP_EditField(Window w, const char* initial, char* result, uint16_t buffer_si
       return err;
     }
     IP_Edit_State = &s;
+    KB_PasteRoomFn outer_room = KB_SetPasteRoom(PasteRoom);
     key = KB_Wait(filter, 0, 0);
+    KB_SetPasteRoom(outer_room);
     IP_Edit_State = outer;
 
     int action = IP_KeyLookup(key);

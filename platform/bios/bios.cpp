@@ -1,14 +1,16 @@
 #include "platform/bios/bios.h"
 
+#include <string.h>
 #include <time.h>
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "platform/bios/console.h"
 #include "platform/bios/keyboard_queue.h"
 #include "platform/bios/video.h"
 #include "platform/term/headless_terminal.h"
+#include "platform/term/key_backlog.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/screen_writer.h"
 #include "platform/term/signals.h"
@@ -21,8 +23,14 @@ bool g_started = false;
 bool g_gone = false;
 bool g_break_raised = false;
 void (*g_compose)() = nullptr;
-KeyDecoder g_decoder;
+std::unique_ptr<KeyDecoder> g_decoder = std::make_unique<KeyDecoder>();
+// Heap-allocated once: large, and its slots are wiped as they are read.
+std::unique_ptr<KeyBacklog> g_backlog = std::make_unique<KeyBacklog>();
 ScreenWriter g_writer;
+Bios_PasteRoomFn g_paste_room = nullptr;
+
+// Bytes asked of the terminal at a time; each decodes to at most one entry.
+constexpr size_t kReadSize = 256;
 
 // While a gone real terminal is "waited on", the program must not spin.
 constexpr int kGoneSleepMs = 5;
@@ -49,10 +57,90 @@ void Refresh() {
   if (!out.empty()) g_term->write_output(out);
 }
 
-// A key the queue has no room for is lost, and the BIOS beeps.
-void Queue(const std::vector<PcKey>& keys) {
-  for (PcKey k : keys)
-    if (Kbq_PutEnd(k) != 0) g_term->bell();
+// The notice asks for a larger terminal: keys typed blind are not the
+// program's, except Ctrl-C.
+bool TooSmall() {
+  return g_started && (g_term->rows() < kScreenRows || g_term->cols() < kScreenCols);
+}
+
+// Decides a paste that lies whole at the backlog's front (end mark at end_at):
+// its characters go on as typed keys, or the whole paste is dropped with a bell.
+void DecidePaste(long end_at) {
+  KeyBacklog& b = *g_backlog;
+  size_t end = static_cast<size_t>(end_at);
+  int chars = 0;
+  bool inner_line_end = false, line_end = false;
+  for (size_t i = 1; i < end; ++i) {
+    KeyKind k = b.at(i).kind;
+    if (k == KeyKind::kPastedKey) {
+      ++chars;
+      if (line_end) inner_line_end = true;
+    } else if (k == KeyKind::kPastedLineEnd) {
+      line_end = true;
+    }
+  }
+  bool too_long = b.at(end).key.ch == KeyBacklog::kTooLongMark;
+  int room = 0;
+  bool takes_enter = false;
+  bool field = g_paste_room && g_paste_room(&room, &takes_enter);
+  // A field has one line: text after a line end cannot be typed into it.
+  bool refused = too_long || (field && (chars > room || inner_line_end));
+  if (refused) {
+    for (size_t i = 0; i <= end; ++i) b.pop();
+    g_term->bell();
+    return;
+  }
+  bool enter_sent = false;
+  for (size_t i = 1; i <= end; ++i) {
+    DecodedKey& k = b.at(i);
+    if (k.kind == KeyKind::kPastedKey) {
+      k.kind = KeyKind::kKey;
+    } else if (k.kind == KeyKind::kPastedLineEnd && field && takes_enter && !enter_sent) {
+      k.kind = KeyKind::kKey;
+      enter_sent = true;
+    } else {
+      k.kind = KeyKind::kDropped;
+    }
+  }
+  b.pop();
+}
+
+// Moves waiting keys into the BIOS ring while it has room.
+void Pump() {
+  KeyBacklog& b = *g_backlog;
+  bool small = TooSmall();
+  bool rang = false;
+  auto discard = [&] {
+    b.pop();
+    if (!rang) g_term->bell();
+    rang = true;
+  };
+  while (!b.empty()) {
+    DecodedKey& front = b.at(0);
+    if (front.kind == KeyKind::kPasteBegin) {
+      long end = b.paste_end();
+      if (end < 0) return;  // the rest of the paste is still coming
+      if (small) {
+        for (long i = 0; i < end; ++i) b.pop();
+        discard();
+        continue;
+      }
+      // The field must look as it will when the paste's first key is read.
+      if (Kbq_Count() != 0) return;
+      DecidePaste(end);
+      continue;
+    }
+    if (front.kind != KeyKind::kKey) {
+      b.pop();
+      continue;
+    }
+    if (small && !(front.key == pckey::kCtrlC)) {
+      discard();
+      continue;
+    }
+    if (Kbq_PutEnd(front.key) != 0) return;
+    b.pop();
+  }
 }
 
 void WaitWhileGone(int max_wait_ms) {
@@ -70,6 +158,8 @@ void WaitWhileGone(int max_wait_ms) {
 
 void Bios_Attach(Terminal* term) {
   g_term = term;
+  g_decoder = term ? std::make_unique<KeyDecoder>(term->esc_wait_ms(), term->key_forms())
+                   : std::make_unique<KeyDecoder>();
 }
 
 Terminal* Bios_Terminal() {
@@ -99,26 +189,30 @@ bool Bios_Started() {
 void Bios_Service(int max_wait_ms) {
   if (!g_term) return;
   Refresh();
-  std::vector<PcKey> keys;
+  KeyDecoder& decoder = *g_decoder;
   if (g_gone) {
     WaitWhileGone(max_wait_ms);
-    g_decoder.tick(g_term->now_ms(), keys);
-    Queue(keys);
+    decoder.tick(g_term->now_ms(), *g_backlog);
+    Pump();
     return;
   }
+  Pump();
   int wait = max_wait_ms;
-  int64_t deadline = g_decoder.deadline();
+  int64_t deadline = decoder.deadline();
   if (deadline >= 0) {
     int64_t left = std::max<int64_t>(0, deadline - g_term->now_ms());
     if (wait < 0 || left < wait) wait = static_cast<int>(left);
   }
-  bool idle = Kbq_Count() == 0 && deadline < 0;
-  uint8_t buf[256];
-  int n = g_term->read_input(buf, sizeof buf, wait, idle);
+  bool idle = Kbq_Count() == 0 && g_backlog->empty() && deadline < 0;
+  // With the backlog full the tty keeps the rest: the terminal's bytes wait there.
+  size_t cap = g_backlog->room() > kReadSize + KeyDecoder::kMaxPending ? kReadSize : 0;
+  uint8_t buf[kReadSize];
+  int n = cap > 0 ? g_term->read_input(buf, cap, wait, idle) : 0;
   int64_t now = g_term->now_ms();
-  if (n > 0) g_decoder.feed(buf, static_cast<size_t>(n), now, keys);
-  g_decoder.tick(now, keys);
-  Queue(keys);
+  if (n > 0) decoder.feed(buf, static_cast<size_t>(n), now, *g_backlog);
+  explicit_bzero(buf, sizeof buf);
+  decoder.tick(now, *g_backlog);
+  Pump();
   if (n < 0) {
     g_gone = true;
     if (!g_break_raised) {
@@ -133,6 +227,14 @@ void Bios_Service(int max_wait_ms) {
       Refresh();
     }
   }
+}
+
+void Bios_SetPasteRoom(Bios_PasteRoomFn room) {
+  g_paste_room = room;
+}
+
+Bios_PasteRoomFn Bios_PasteRoom() {
+  return g_paste_room;
 }
 
 void Bios_SetComposeHook(void (*hook)()) {
@@ -171,7 +273,9 @@ void Bios_Reset() {
   Kbq_Reset();
   Video_Reset();
   Console_Reset();
-  g_decoder.reset();
+  g_decoder->reset();
+  g_backlog->clear();
+  g_paste_room = nullptr;
   g_writer = ScreenWriter();
   g_gone = false;
   g_break_raised = false;

@@ -20,6 +20,14 @@ bool Bios_Started();
 // moves decoded keys into the BIOS queue. Called whenever the program reads or
 // polls the keyboard or waits.
 void Bios_Service(int max_wait_ms);
+// Whoever reads keys into a text field says how a paste may reach it: room
+// gets the characters the field still takes, takes_enter whether a line end
+// may arrive as Enter. Returns false when no field is reading (pasted text
+// then arrives as typed keys, its line ends left out). A paste longer than
+// the room is refused whole with a bell.
+using Bios_PasteRoomFn = bool (*)(int* room, bool* takes_enter);
+void Bios_SetPasteRoom(Bios_PasteRoomFn room);
+Bios_PasteRoomFn Bios_PasteRoom();
 // Called before each terminal update so the window kit can compose the screen.
 void Bios_SetComposeHook(void (*hook)());
 // Forces a full redraw at the next update.

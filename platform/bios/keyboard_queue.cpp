@@ -84,6 +84,8 @@ bool Kbq_Get(PcKey* key) {
   Guard g;
   if (g_head == g_tail) return false;
   if (key) *key = KeyOf(Slot(g_head));
+  // A read key leaves no trace: it may be part of a password.
+  Slot(g_head) = 0;
   g_head = Next(g_head);
   return true;
 }
@@ -91,7 +93,10 @@ bool Kbq_Get(PcKey* key) {
 int Kbq_Flush() {
   Guard g;
   int n = Count();
-  g_head = g_tail;
+  while (g_head != g_tail) {
+    Slot(g_head) = 0;
+    g_head = Next(g_head);
+  }
   return n;
 }
 

@@ -2,7 +2,8 @@
 #include "platform/term/pc_key.h"
 
 // The BIOS type-ahead buffer: a ring of 16 word slots (head and tail as at
-// 40:1Ah/40:1Ch), so it holds 15 keys; a key that does not fit is lost.
+// 40:1Ah/40:1Ch), so it holds 15 keys; a key a program stuffs that does not
+// fit is lost. Slots are wiped once read.
 // Safe against the break signal handler: changes are made with it blocked.
 
 // Puts a key at the end (as typed). 0 = added, 1 = queue full.

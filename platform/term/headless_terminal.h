@@ -2,6 +2,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/term/terminal.h"
 
@@ -42,6 +44,11 @@ class HeadlessTerminal : public Terminal {
   int64_t now_ms() override { return now_; }
   time_t calendar_time() override { return 1'700'000'000 + now_ / 1000; }
   bool take_resized() override;
+  std::vector<KeyForm> key_forms() override { return forms_; }
+  int64_t esc_wait_ms() override { return esc_wait_; }
+  // What the terminal would declare (read when the machine attaches it).
+  void set_key_forms(std::vector<KeyForm> forms) { forms_ = std::move(forms); }
+  void set_esc_wait_ms(int64_t ms) { esc_wait_ = ms; }
 
  private:
   struct Step {
@@ -61,4 +68,6 @@ class HeadlessTerminal : public Terminal {
   bool resized_ = false;
   int starts_ = 0, stops_ = 0, bells_ = 0;
   std::string output_;
+  std::vector<KeyForm> forms_;
+  int64_t esc_wait_ = KeyDecoder::kDefaultEscWaitMs;
 };

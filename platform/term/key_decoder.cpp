@@ -1,5 +1,8 @@
 #include "platform/term/key_decoder.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/term/cp437.h"
 
 namespace {
@@ -7,6 +10,13 @@ namespace {
 constexpr uint8_t kEscByte = 0x1B;
 // Longest CSI or SS3 body we wait for; anything longer is noise.
 constexpr size_t kMaxSequence = 32;
+// Key forms longer than this are no keys any terminal sends.
+constexpr size_t kMaxForm = 16;
+
+// Bracketed paste: CSI 200 ~ opens it, CSI 201 ~ closes it.
+constexpr int kPasteBeginCode = 200;
+constexpr char kPasteEnd[] = "\x1b[201~";
+constexpr size_t kPasteEndLen = sizeof kPasteEnd - 1;
 
 // Modifier bits as xterm encodes them (parameter value - 1).
 constexpr int kShift = 1;
@@ -91,19 +101,20 @@ struct Result {
   size_t used = 0;
   bool has_key = false;
   PcKey key;
+  KeyKind kind = KeyKind::kKey;
 };
 
 Result NeedMore() {
-  return Result{State::kNeedMore, 0, false, {}};
+  return Result{State::kNeedMore, 0, false, {}, KeyKind::kKey};
 }
 Result TooLong() {
-  return Result{State::kTooLong, 0, false, {}};
+  return Result{State::kTooLong, 0, false, {}, KeyKind::kKey};
 }
-Result Key(size_t used, PcKey key) {
-  return Result{State::kDone, used, true, key};
+Result Key(size_t used, PcKey key, KeyKind kind = KeyKind::kKey) {
+  return Result{State::kDone, used, true, key, kind};
 }
 Result Swallow(size_t used) {
-  return Result{State::kDone, used, false, {}};
+  return Result{State::kDone, used, false, {}, KeyKind::kKey};
 }
 
 // A control byte or printable ASCII character typed on its own.
@@ -281,6 +292,8 @@ Result ParseCsi(const uint8_t* p, size_t n, int extra_mods) {
     mods |= ModsOf(count >= 2 ? params[1] : params[0]);
     return Key(used, ExtKeyWith(key, mods));
   }
+  if (final == '~' && count == 1 && params[0] == kPasteBeginCode)
+    return Key(used, PcKey{}, KeyKind::kPasteBegin);
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     // rxvt marks modifiers in the final byte.
     if (final == '^') mods |= kCtrl;
@@ -351,7 +364,35 @@ Result ParseUtf8(const uint8_t* p, size_t n) {
   return Key(len, PcKey{static_cast<uint8_t>(ch), 0x00});
 }
 
-Result ParseOne(const uint8_t* p, size_t n) {
+// The longest of the terminal's own forms that p starts with (-1: none);
+// partial: p is the start of a longer one, so more bytes may follow.
+int MatchForm(const std::vector<KeyForm>& forms, const uint8_t* p, size_t n, bool* partial) {
+  int best = -1;
+  size_t best_len = 0;
+  *partial = false;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const std::string& f = forms[i].bytes;
+    size_t len = f.size();
+    if (len <= n) {
+      if (len > best_len && std::memcmp(p, f.data(), len) == 0) {
+        best = static_cast<int>(i);
+        best_len = len;
+      }
+    } else if (std::memcmp(p, f.data(), n) == 0) {
+      *partial = true;
+    }
+  }
+  return best;
+}
+
+Result ParseOne(const std::vector<KeyForm>& forms, const uint8_t* p, size_t n) {
+  if (!forms.empty()) {
+    bool partial;
+    int f = MatchForm(forms, p, n, &partial);
+    if (partial) return NeedMore();
+    if (f >= 0)
+      return Key(forms[static_cast<size_t>(f)].bytes.size(), forms[static_cast<size_t>(f)].key);
+  }
   uint8_t b = p[0];
   if (b == kEscByte) {
     if (n < 2) return NeedMore();
@@ -375,54 +416,155 @@ Result ParseOne(const uint8_t* p, size_t n) {
   return ParseUtf8(p, n);
 }
 
-// What an unfinished prefix means once no more bytes are coming.
-Result FinishPending(const uint8_t* p, size_t n) {
-  if (p[0] == kEscByte) {
-    if (n == 1 || p[1] == kEscByte) return Key(1, pckey::kEsc);
-    if (n == 2) return AltKey(p[1]);  // Alt-[ or Alt-O
+// Inside a paste: printable text and line ends; anything else means nothing.
+Result ParsePasted(const uint8_t* p, size_t n, bool after_cr) {
+  uint8_t b = p[0];
+  if (b == kEscByte) {
+    size_t m = n < kPasteEndLen ? n : kPasteEndLen;
+    if (std::memcmp(p, kPasteEnd, m) == 0) {
+      if (m < kPasteEndLen) return NeedMore();
+      return Key(kPasteEndLen, PcKey{}, KeyKind::kPasteEnd);
+    }
+    // A sequence in pasted text is dropped whole, letters and all.
+    Result r = ParseOne({}, p, n);
+    if (r.state != State::kDone) return r;
+    return Swallow(r.used);
   }
+  if (b == '\r') return Key(1, pckey::kEnter, KeyKind::kPastedLineEnd);
+  if (b == '\n') return after_cr ? Swallow(1) : Key(1, pckey::kEnter, KeyKind::kPastedLineEnd);
+  if (b >= 0x20 && b <= 0x7E) return Key(1, PlainKey(b), KeyKind::kPastedKey);
+  if (b < 0x80) return Swallow(1);
+  Result r = ParseUtf8(p, n);
+  r.kind = KeyKind::kPastedKey;
+  return r;
+}
+
+// What an unfinished prefix means once no more bytes are coming: a lone Esc
+// is Esc, one of the terminal's forms is its key, the rest is dropped whole.
+Result FinishPending(const std::vector<KeyForm>& forms, const uint8_t* p, size_t n, bool in_paste) {
+  if (in_paste) return Swallow(n);
+  bool partial;
+  int f = MatchForm(forms, p, n, &partial);
+  if (f >= 0)
+    return Key(forms[static_cast<size_t>(f)].bytes.size(), forms[static_cast<size_t>(f)].key);
+  if (p[0] == kEscByte && (n == 1 || p[1] == kEscByte)) return Key(1, pckey::kEsc);
   return Swallow(n);
 }
 
+// Collects plain keys for the vector forms of feed and tick.
+class ListSink : public KeySink {
+ public:
+  explicit ListSink(std::vector<PcKey>& out) : out_(out) {}
+  void put(const DecodedKey& k) override {
+    if (k.kind == KeyKind::kKey || k.kind == KeyKind::kPastedKey ||
+        k.kind == KeyKind::kPastedLineEnd)
+      out_.push_back(k.key);
+  }
+
+ private:
+  std::vector<PcKey>& out_;
+};
+
 }  // namespace
 
-void KeyDecoder::feed(const uint8_t* data, size_t n, int64_t now_ms, std::vector<PcKey>& out) {
+KeyDecoder::KeyDecoder(int64_t esc_wait_ms, std::vector<KeyForm> forms)
+    : esc_wait_(esc_wait_ms < 0 ? kDefaultEscWaitMs : esc_wait_ms) {
+  for (KeyForm& f : forms)
+    if (!f.bytes.empty() && f.bytes.size() <= kMaxForm) forms_.push_back(std::move(f));
+}
+
+KeyDecoder::~KeyDecoder() {
+  explicit_bzero(pending_, sizeof pending_);
+}
+
+void KeyDecoder::drop_front(size_t n) {
+  if (n > pending_len_) n = pending_len_;
+  std::memmove(pending_, pending_ + n, pending_len_ - n);
+  pending_len_ -= n;
+  // What moved down must not stay behind at the end.
+  explicit_bzero(pending_ + pending_len_, n);
+}
+
+void KeyDecoder::parse(int64_t now_ms, bool finish, KeySink& out) {
+  while (pending_len_ > 0) {
+    Result r = in_paste_ ? ParsePasted(pending_, pending_len_, paste_cr_)
+                         : ParseOne(forms_, pending_, pending_len_);
+    if (r.state == State::kNeedMore && finish)
+      r = FinishPending(forms_, pending_, pending_len_, in_paste_);
+    if (r.state == State::kNeedMore) return;
+    if (r.state == State::kTooLong) {
+      // Keep waiting for its final byte; the space makes sure it means no key.
+      explicit_bzero(pending_, pending_len_);
+      pending_[0] = kEscByte;
+      pending_[1] = '[';
+      pending_[2] = ' ';
+      pending_len_ = 3;
+      return;
+    }
+    if (in_paste_) paste_cr_ = pending_[0] == '\r';
+    if (r.has_key) {
+      if (r.kind == KeyKind::kPasteBegin) {
+        in_paste_ = true;
+        paste_cr_ = false;
+        paste_since_ = now_ms;
+      } else if (r.kind == KeyKind::kPasteEnd) {
+        in_paste_ = false;
+      }
+      out.put(DecodedKey{r.key, r.kind});
+    }
+    drop_front(r.used);
+  }
+}
+
+void KeyDecoder::feed(const uint8_t* data, size_t n, int64_t now_ms, KeySink& out) {
   // What waited longer than the Esc wait was complete before these bytes came.
   tick(now_ms, out);
-  size_t start = 0;
-  while (start < n) {
-    // Keep the buffer short: process as we append.
-    pending_.push_back(data[start++]);
-    while (!pending_.empty()) {
-      Result r = ParseOne(pending_.data(), pending_.size());
-      if (r.state == State::kNeedMore) break;
-      if (r.state == State::kTooLong) {
-        // Keep waiting for its final byte; the space makes sure it means no key.
-        pending_.assign({kEscByte, '[', ' '});
-        break;
-      }
-      if (r.has_key) out.push_back(r.key);
-      pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(r.used));
-    }
+  for (size_t i = 0; i < n; ++i) {
+    pending_[pending_len_++] = data[i];
+    parse(now_ms, false, out);
+    // Nothing pending grows this long (sequences are cut at kMaxSequence).
+    if (pending_len_ == kMaxPending) parse(now_ms, true, out);
   }
-  if (!pending_.empty()) pending_since_ = now_ms;
+  if (pending_len_ > 0) pending_since_ = now_ms;
+  if (in_paste_) paste_since_ = now_ms;
+}
+
+void KeyDecoder::tick(int64_t now_ms, KeySink& out) {
+  if (pending_len_ > 0 && now_ms >= pending_since_ + esc_wait_) parse(now_ms, true, out);
+  if (in_paste_ && pending_len_ == 0 && now_ms >= paste_since_ + kPasteQuietMs) {
+    in_paste_ = false;
+    out.put(DecodedKey{PcKey{}, KeyKind::kPasteEnd});
+  }
+}
+
+void KeyDecoder::feed(const uint8_t* data, size_t n, int64_t now_ms, std::vector<PcKey>& out) {
+  ListSink sink(out);
+  feed(data, n, now_ms, sink);
 }
 
 void KeyDecoder::tick(int64_t now_ms, std::vector<PcKey>& out) {
-  if (pending_.empty() || now_ms < pending_since_ + kEscWaitMs) return;
-  while (!pending_.empty()) {
-    Result r = ParseOne(pending_.data(), pending_.size());
-    if (r.state != State::kDone) r = FinishPending(pending_.data(), pending_.size());
-    if (r.has_key) out.push_back(r.key);
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(r.used));
-  }
+  ListSink sink(out);
+  tick(now_ms, sink);
 }
 
 int64_t KeyDecoder::deadline() const {
-  return pending_.empty() ? -1 : pending_since_ + kEscWaitMs;
+  if (pending_len_ > 0) return pending_since_ + esc_wait_;
+  return in_paste_ ? paste_since_ + kPasteQuietMs : -1;
 }
 
 void KeyDecoder::reset() {
-  pending_.clear();
+  explicit_bzero(pending_, sizeof pending_);
+  pending_len_ = 0;
   pending_since_ = 0;
+  in_paste_ = false;
+  paste_cr_ = false;
+}
+
+int64_t EscDelay_FromEnv(const char* value) {
+  if (!value || !*value) return KeyDecoder::kDefaultEscWaitMs;
+  char* end = nullptr;
+  long v = std::strtol(value, &end, 10);
+  // Longer than a minute is no key wait anyone means.
+  if (*end != '\0' || v < 0 || v > 60000) return KeyDecoder::kDefaultEscWaitMs;
+  return v;
 }

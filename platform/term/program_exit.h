@@ -6,4 +6,6 @@ struct ProgramExit {
   int code;
 };
 
-[[noreturn]] inline void Prog_Exit(int code) { throw ProgramExit{code}; }
+[[noreturn]] inline void Prog_Exit(int code) {
+  throw ProgramExit{code};
+}

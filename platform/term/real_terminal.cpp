@@ -15,19 +15,68 @@ namespace {
 constexpr int kIn = 0;
 constexpr int kOut = 1;
 
-// Alternate screen, cursor hidden until the first update places it.
-constexpr char kTakeScreen[] = "\x1b[?1049h\x1b[?25l";
-// Colours reset, cursor visible in the terminal's own shape, main screen back.
-constexpr char kGiveBack[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+// Alternate screen, cursor hidden until the first update places it, pasted
+// text marked.
+constexpr char kTakeScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?2004h";
+// Paste marks off, colours reset, cursor visible in the terminal's own shape,
+// main screen back.
+constexpr char kGiveBack[] = "\x1b[?2004l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
 
 // Shared with the emergency restore, which may run in a signal handler.
 struct termios g_saved;
+struct termios g_raw_mode;
 volatile sig_atomic_t g_raw = 0;
 volatile sig_atomic_t g_resized = 0;
 struct sigaction g_old_winch;
+struct sigaction g_old_tstp;
+struct sigaction g_old_cont;
 
 void OnWinch(int) {
   g_resized = 1;
+}
+
+// Signal-safe writes: write(2) only.
+void SafeWrite(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(kOut, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Ctrl-Z: the terminal as it was found while stopped, the screen again after.
+void OnStop(int sig) {
+  int saved_errno = errno;
+  if (g_raw) {
+    tcsetattr(kIn, TCSADRAIN, &g_saved);
+    SafeWrite(kGiveBack, sizeof kGiveBack - 1);
+  }
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine;
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here; SIGCONT takes the terminal again
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(sig, &mine, nullptr);
+  errno = saved_errno;
+}
+
+// Continued (after Ctrl-Z or SIGSTOP): keys raw again, the whole screen redrawn.
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (g_raw) {
+    tcsetattr(kIn, TCSADRAIN, &g_raw_mode);
+    SafeWrite(kTakeScreen, sizeof kTakeScreen - 1);
+    g_resized = 1;  // Bios redraws everything, as after a resize
+  }
+  errno = saved_errno;
 }
 
 void WriteAll(const char* p, size_t n) {
@@ -52,20 +101,20 @@ bool WindowSize(struct winsize* ws) {
 void RealTerminal_EmergencyRestore() {
   if (!g_raw) return;
   g_raw = 0;
-  // write(2) and tcsetattr are async-signal-safe; nothing else is used.
-  size_t n = sizeof kGiveBack - 1;
-  const char* p = kGiveBack;
-  while (n > 0) {
-    ssize_t w = write(kOut, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
+  // write(2) and tcsetattr are async-signal-safe; nothing else is used. The
+  // modes first: a write that fails (the tty gone) must not keep them raw.
   tcsetattr(kIn, TCSANOW, &g_saved);
+  SafeWrite(kGiveBack, sizeof kGiveBack - 1);
 }
 
-RealTerminal::RealTerminal() = default;
+bool Terminal_WantsColour(const char* no_color, const char* term, const TerminfoInfo& info) {
+  if (no_color) return false;
+  if (!term || !*term || strcmp(term, "dumb") == 0) return false;
+  return !info.found || info.colours >= 8;
+}
+
+RealTerminal::RealTerminal()
+    : terminfo_(Terminfo_Read(getenv("TERM"))), esc_wait_(EscDelay_FromEnv(getenv("ESCDELAY"))) {}
 
 RealTerminal::~RealTerminal() {
   stop();
@@ -80,13 +129,19 @@ bool RealTerminal::start() {
   // Raw keys: Ctrl-C, Ctrl-S and Ctrl-Q arrive as bytes; output processing stays as found.
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                       IXON | IXOFF);
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // Signals stay on for the suspend key alone (Ctrl-Z stops the program as
+  // users expect); Ctrl-C and Ctrl-\ are keys.
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cc[VINTR] = _POSIX_VDISABLE;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   // TCSADRAIN keeps keys typed before the start.
   if (tcsetattr(kIn, TCSADRAIN, &t) != 0) return false;
+  g_raw_mode = t;
   g_raw = 1;
 
   struct sigaction sa = {};
@@ -94,6 +149,10 @@ bool RealTerminal::start() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &g_old_winch);
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, &g_old_tstp);
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, &g_old_cont);
   g_resized = 0;
   WriteAll(kTakeScreen, sizeof kTakeScreen - 1);
   return true;
@@ -104,6 +163,8 @@ void RealTerminal::stop() {
   WriteAll(kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(kIn, TCSADRAIN, &g_saved);
   sigaction(SIGWINCH, &g_old_winch, nullptr);
+  sigaction(SIGTSTP, &g_old_tstp, nullptr);
+  sigaction(SIGCONT, &g_old_cont, nullptr);
   g_raw = 0;
 }
 
@@ -138,9 +199,7 @@ int RealTerminal::cols() {
 }
 
 bool RealTerminal::has_colour() {
-  if (getenv("NO_COLOR")) return false;
-  const char* term = getenv("TERM");
-  return term && *term && strcmp(term, "dumb") != 0;
+  return Terminal_WantsColour(getenv("NO_COLOR"), getenv("TERM"), terminfo_);
 }
 
 int64_t RealTerminal::now_ms() {

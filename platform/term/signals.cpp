@@ -1,5 +1,8 @@
 #include "platform/term/signals.h"
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -7,7 +10,11 @@
 namespace {
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every signal whose default action ends the process, the break signals apart
+// (real-time signals are added at installation).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGQUIT,   SIGTRAP,
+                                 SIGSYS,  SIGUSR1, SIGUSR2,   SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                                 SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR,  SIGIO};
 
 volatile BreakHandler g_break = nullptr;
 struct sigaction g_old_break[3];
@@ -33,7 +40,7 @@ void OnBreak(int) {
 void OnFatal(int sig) {
   void (*restore)() = g_restore;
   if (restore) restore();
-  // Die of the same signal so the exit status (and a core) tell the truth.
+  // Die of the same signal so the exit status tells the truth.
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -103,9 +110,24 @@ void Sig_InstallEmergencyRestore(void (*restore)()) {
   sa.sa_handler = OnFatal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : kFatalSignals) sigaction(sig, &sa, nullptr);
+  auto install = [&sa](int sig) {
+    // A signal the program was started with ignored stays ignored.
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    sigaction(sig, &sa, nullptr);
+  };
+  for (int sig : kFatalSignals) install(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig);
   if (!g_atexit_registered) {
     g_atexit_registered = true;
     atexit(AtExitRestore);
   }
+}
+
+int Sig_ForbidCoreDumps() {
+  int failed = 0;
+  struct rlimit none = {0, 0};
+  if (setrlimit(RLIMIT_CORE, &none) != 0) failed = errno;
+  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) failed = errno;
+  return failed;
 }

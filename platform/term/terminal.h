@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <ctime>
 #include <string_view>
+#include <vector>
+
+#include "platform/term/key_decoder.h"
 
 // What the programs need of a terminal. The real one talks to the tty; the
 // headless one replays a key script on a virtual clock for tests.
@@ -25,6 +28,11 @@ class Terminal {
   // Monotonic milliseconds and calendar seconds.
   virtual int64_t now_ms() = 0;
   virtual time_t calendar_time() = 0;
-  // True once after the size changed (SIGWINCH).
+  // True once after the size changed (SIGWINCH) or the screen must be drawn
+  // again whole (the program was stopped and continued).
   virtual bool take_resized() = 0;
+  // The keys this terminal sends by its own description, tried before the
+  // built-in forms, and how long a lone Esc waits (ESCDELAY).
+  virtual std::vector<KeyForm> key_forms() { return {}; }
+  virtual int64_t esc_wait_ms() { return KeyDecoder::kDefaultEscWaitMs; }
 };

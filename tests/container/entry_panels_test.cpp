@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/settings.h"
 #include "kit/window.h"
@@ -109,6 +110,53 @@ TEST_F(Panels, PasswordLengthsAndEsc) {
       EXPECT_EQ(std::string(buffer), c.password);
     }
   }
+}
+
+std::string Pasted(const std::string& text) {
+  return "\x1b[200~" + text + "\x1b[201~";
+}
+
+// A paste is typed whole into the field, or refused whole with a bell when
+// the field has no room for all of it; its line end never confirms a password.
+TEST_F(Panels, PasteIntoThePasswordField) {
+  const std::string p32 = "Correct-Horse-Battery-Staple-#32";
+  ASSERT_EQ(p32.size(), 32u);
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;  // each typed when the panel waits
+    std::string password;            // empty: Esc ended the panel
+    int bells;
+  } cases[] = {
+      {"32 characters arrive whole", {Pasted(p32), "\r"}, p32, 0},
+      {"40 characters are refused whole", {Pasted(std::string(40, 'z')), "\x1b"}, "", 1},
+      {"refused paste leaves the field as it was",
+       {"ab", Pasted(std::string(31, 'z')), "c\r"},
+       "abc",
+       1},
+      {"paste after typing fits the rest",
+       {"ab", Pasted(std::string(30, 'z')), "\r"},
+       "ab" + std::string(30, 'z'),
+       0},
+      {"line end is no F10 on a password", {Pasted("secret\r\n"), "!\r"}, "secret!", 0},
+      {"two lines are refused", {Pasted("one\ntwo"), "\x1b"}, "", 1},
+      {"controls in a paste mean nothing", {Pasted("a\tb\x1b[Ac"), "\r"}, "abc", 0},
+  };
+  for (const Case& c : cases) {
+    char buffer[33] = {};
+    int bells = term.bells();
+    for (const std::string& step : c.steps) term.type(step);
+    bool ok = Get_Pass(buffer, "Enter Password to protect CLF", -1, -1);
+    EXPECT_EQ(ok, !c.password.empty()) << c.name;
+    EXPECT_EQ(std::string(buffer), c.password) << c.name;
+    EXPECT_EQ(term.bells() - bells, c.bells) << c.name;
+  }
+}
+
+TEST_F(Panels, PastedNameWithALineEndIsConfirmed) {
+  char name[10] = "        ";
+  term.type(Pasted("report\n"));
+  EXPECT_TRUE(Get_Name(name, -1, -1));
+  EXPECT_STREQ(name, "report");
 }
 
 TEST_F(Panels, ContainerNameMustBeAPlainDosName) {

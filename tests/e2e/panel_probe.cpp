@@ -19,6 +19,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  Sig_ForbidCoreDumps();
   std::string message, screens;
   std::string dir = argv[1];
   if (Dos_Init(dir, &message) != 0 || !Dos_FromHostPath(dir + "cfs_c.nvw", &screens)) return 2;

@@ -24,15 +24,22 @@ void Same_Moment(const uint8_t* data, size_t size) {
   // Each key takes at least one byte.
   FUZZ_REQUIRE(whole_keys.size() <= size);
 
-  // What is left waits exactly the Esc wait, then comes out whole.
+  // What is left waits exactly the Esc wait (an open paste its quiet time),
+  // then comes out whole.
+  constexpr int64_t kWait = KeyDecoder::kDefaultEscWaitMs;
+  constexpr int64_t kQuiet = KeyDecoder::kPasteQuietMs;
   int64_t deadline = whole.deadline();
-  FUZZ_REQUIRE(deadline == -1 || deadline == KeyDecoder::kEscWaitMs);
-  if (deadline < 0) return;
-  size_t before = whole_keys.size();
-  whole.tick(deadline - 1, whole_keys);
-  FUZZ_REQUIRE(whole_keys.size() == before && whole.deadline() == deadline);
-  whole.tick(deadline, whole_keys);
-  FUZZ_REQUIRE(whole.deadline() == -1);
+  FUZZ_REQUIRE(deadline == -1 || deadline == kWait || deadline == kQuiet);
+  while (deadline >= 0) {
+    size_t before = whole_keys.size();
+    whole.tick(deadline - 1, whole_keys);
+    FUZZ_REQUIRE(whole_keys.size() == before && whole.deadline() == deadline);
+    whole.tick(deadline, whole_keys);
+    int64_t next = whole.deadline();
+    FUZZ_REQUIRE(next == -1 || next == kQuiet);
+    FUZZ_REQUIRE(next == -1 || next > deadline);
+    deadline = next;
+  }
   FUZZ_REQUIRE(whole_keys.size() <= size);
 }
 
@@ -48,9 +55,11 @@ void Typed(const uint8_t* data, size_t size) {
     int64_t deadline = decoder.deadline();
     if (deadline >= 0 && deadline <= now) decoder.tick(deadline, keys);
     decoder.feed(data + i, 1, now, keys);
-    FUZZ_REQUIRE(decoder.deadline() == -1 || decoder.deadline() == now + KeyDecoder::kEscWaitMs);
+    int64_t next = decoder.deadline();
+    FUZZ_REQUIRE(next == -1 || next == now + KeyDecoder::kDefaultEscWaitMs ||
+                 next <= now + KeyDecoder::kPasteQuietMs);
   }
-  decoder.tick(now + KeyDecoder::kEscWaitMs, keys);
+  decoder.tick(now + KeyDecoder::kPasteQuietMs, keys);
   FUZZ_REQUIRE(decoder.deadline() == -1);
   FUZZ_REQUIRE(keys.size() <= size - 1);
 }

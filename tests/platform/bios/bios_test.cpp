@@ -10,6 +10,7 @@
 #include "platform/bios/keyboard_queue.h"
 #include "platform/bios/video.h"
 #include "platform/term/headless_terminal.h"
+#include "platform/term/key_backlog.h"
 #include "platform/term/signals.h"
 
 namespace {
@@ -53,14 +54,51 @@ TEST_F(Bios, LoneEscArrivesAfterItsWait) {
   // The next wait is cut to the Esc deadline instead of the full second.
   Bios_Service(1000);
   EXPECT_EQ(Queued(), (std::vector<PcKey>{pckey::kEsc}));
-  EXPECT_EQ(Bios_ClockMs(), 25);
+  EXPECT_EQ(Bios_ClockMs(), 100);
 }
 
-TEST_F(Bios, KeysThatDoNotFitAreLostWithABeep) {
-  term_.type(std::string(17, 'k'));
-  Bios_Service(0);
-  EXPECT_EQ(Kbq_Count(), 15);
-  EXPECT_EQ(term_.bells(), 2);
+TEST_F(Bios, EscWaitComesFromTheTerminal) {
+  HeadlessTerminal slow;
+  slow.set_esc_wait_ms(300);
+  Bios_Reset();
+  Bios_Attach(&slow);
+  slow.type("\x1b");
+  slow.type_ahead("[B", 250);  // a slow link: still one arrow
+  for (int i = 0; i < 5 && Kbq_Count() == 0; ++i) Bios_Service(1000);
+  EXPECT_EQ(Queued(), (std::vector<PcKey>{pckey::kDown}));
+}
+
+// A burst longer than the ring waits in the terminal layer and moves on as
+// the program reads: nothing is lost, nothing rings.
+TEST_F(Bios, BurstLongerThanTheRingArrivesWhole) {
+  std::string arrows;
+  for (int i = 0; i < 200; ++i) arrows += "\x1b[B";
+  term_.type(arrows);
+  int downs = 0;
+  PcKey k;
+  for (int i = 0; i < 100 && downs < 200; ++i) {
+    Bios_Service(0);
+    EXPECT_LE(Kbq_Count(), 15);
+    while (Kbq_Get(&k)) downs += k == pckey::kDown;
+  }
+  EXPECT_EQ(downs, 200);
+  EXPECT_EQ(term_.bells(), 0);
+}
+
+// Outside a text field a paste arrives as the keys it stands for, its line
+// ends left out; a paste longer than any field is refused with a bell.
+TEST_F(Bios, PasteOutsideAFieldAndAPasteTooLongForAny) {
+  const std::string text(40, 'p');
+  term_.type("\x1b[200~" + text + "\r\x1b[201~");
+  term_.type("\x1b[200~" + std::string(KeyBacklog::kMaxPaste + 1, 'q') + "\x1b[201~z");
+  std::string got;
+  PcKey k;
+  for (int i = 0; i < 40 && !Bios_TerminalGone(); ++i) {
+    Bios_Service(0);
+    while (Kbq_Get(&k)) got += static_cast<char>(k.ch);
+  }
+  EXPECT_EQ(got, text + "z");
+  EXPECT_EQ(term_.bells(), 1);
 }
 
 TEST_F(Bios, TypedStepsWaitForAnEmptyQueue) {
@@ -127,6 +165,27 @@ TEST_F(Bios, ResizeDuringAWaitIsDrawnAtOnce) {
   std::string redraw = term_.output().substr(mark);
   EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(redraw.find("\x1b[0;93;44mR"), std::string::npos) << "whole screen drawn again";
+}
+
+// Keys typed blind while the notice asks for a larger terminal are not the
+// program's: they ring and are gone. Ctrl-C still arrives.
+TEST_F(Bios, KeysWhileTheNoticeIsUpAreDiscardedWithABell) {
+  HeadlessTerminal small(20, 70);
+  Bios_Reset();
+  Bios_Attach(&small);
+  ASSERT_TRUE(Bios_Start());
+  small.type("\x1b\r\x03");
+  small.type_ahead("\x1b[200~pasted\x1b[201~", 10);
+  for (int i = 0; i < 4; ++i) Bios_Service(200);
+  EXPECT_NE(small.output().find("Please enlarge the terminal to 80x25"), std::string::npos);
+  EXPECT_EQ(Queued(), (std::vector<PcKey>{pckey::kCtrlC}));
+  EXPECT_GE(small.bells(), 1);
+  int bells = small.bells();
+  small.resize(25, 80);
+  small.type("\r");
+  for (int i = 0; i < 3 && Kbq_Count() == 0; ++i) Bios_Service(200);
+  EXPECT_EQ(Queued(), (std::vector<PcKey>{pckey::kEnter}));
+  EXPECT_EQ(small.bells(), bells);
 }
 
 TEST_F(Bios, MonochromeWhenTheTerminalHasNoColour) {

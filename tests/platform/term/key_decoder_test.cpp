@@ -112,8 +112,8 @@ const Case kAlt[] = {
     {"Alt-Enter", "\x1b\r", {K(0, 0x1C)}},
     {"Alt-Backspace", "\x1b\x7f", {K(0, 0x0E)}},
     {"Esc then Alt-x", "\x1b\x1bx", {kEsc, kAltX}},
-    {"lone ESC [ is Alt-[", "\x1b[", {K(0, 0x1A)}},
-    {"lone ESC O is Alt-O", "\x1bO", {K(0, 0x18)}},
+    {"lone ESC [ is an unfinished sequence", "\x1b[", {}},
+    {"lone ESC O is an unfinished sequence", "\x1bO", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Alt, KeyTable, ::testing::ValuesIn(kAlt), CaseName<Case>);
 
@@ -229,13 +229,16 @@ const Case kGarbage[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Garbage, KeyTable, ::testing::ValuesIn(kGarbage), CaseName<Case>);
 
-// A sequence split over reads within the wait is still one key.
+// Bytes that arrive split, at several gaps, under several ESCDELAY settings:
+// within the wait they are one key; a lone Esc is Esc once the wait is over;
+// a sequence cut off by the wait is dropped whole, never Esc and letters.
 struct Feed {
   std::string bytes;
   int64_t at;
 };
 struct SplitCase {
   const char* name;
+  const char* escdelay;  // the ESCDELAY value, null when unset
   std::vector<Feed> feeds;
   int64_t tick_at;
   std::vector<PcKey> keys;
@@ -245,7 +248,7 @@ class SplitFeeds : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitFeeds, Decodes) {
   const SplitCase& c = GetParam();
-  KeyDecoder d;
+  KeyDecoder d(EscDelay_FromEnv(c.escdelay));
   std::vector<PcKey> out;
   for (const Feed& f : c.feeds) {
     d.feed(reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size(), f.at, out);
@@ -255,45 +258,59 @@ TEST_P(SplitFeeds, Decodes) {
 }
 
 const SplitCase kSplits[] = {
-    {"ESC then [A", {{"\x1b", 0}, {"[A", 10}}, 10, {kUp}},
-    {"ESC [ then A", {{"\x1b[", 0}, {"A", 24}}, 24, {kUp}},
+    {"ESC then [A", nullptr, {{"\x1b", 0}, {"[A", 10}}, 10, {kUp}},
+    {"ESC then [B 40 ms later", nullptr, {{"\x1b", 0}, {"[B", 40}}, 40, {kDown}},
+    {"ESC then [B 99 ms later", nullptr, {{"\x1b", 0}, {"[B", 99}}, 99, {kDown}},
+    {"ESC [ then A 90 ms later", nullptr, {{"\x1b[", 0}, {"A", 90}}, 90, {kUp}},
     {"CSI byte by byte",
-     {{"\x1b", 0}, {"[", 5}, {"2", 10}, {"1", 15}, {";", 20}, {"5~", 30}},
-     30,
+     nullptr,
+     {{"\x1b", 0}, {"[", 30}, {"2", 60}, {"1", 90}, {";", 120}, {"5~", 150}},
+     150,
      {kCtrlF10}},
-    {"ESC then x is Alt-X", {{"\x1b", 0}, {"x", 20}}, 20, {kAltX}},
-    {"ESC, wait over, then x", {{"\x1b", 0}, {"x", 25}}, 25, {kEsc, K('x', 0x2D)}},
-    {"UTF-8 split", {{"\xe2", 0}, {"\x94", 3}, {"\x80", 6}}, 6, {K(0xC4, 0)}},
+    {"ESC then x is Alt-X", nullptr, {{"\x1b", 0}, {"x", 60}}, 60, {kAltX}},
+    {"lone Esc waits 100 ms", nullptr, {{"\x1b", 0}}, 99, {}},
+    {"lone Esc after 100 ms", nullptr, {{"\x1b", 0}}, 100, {kEsc}},
+    {"ESC, wait over, then x", nullptr, {{"\x1b", 0}, {"x", 100}}, 100, {kEsc, K('x', 0x2D)}},
+    {"ESC [ cut off by the wait is dropped",
+     nullptr,
+     {{"\x1b[", 0}, {"B", 100}},
+     100,
+     {K('B', 0x30)}},
+    {"partial CSI cut off is dropped whole",
+     nullptr,
+     {{"\x1b[1;", 0}, {"5D", 150}},
+     150,
+     {K('5', 0x06), K('D', 0x20)}},
+    {"ESCDELAY 25: 40 ms is too late",
+     "25",
+     {{"\x1b", 0}, {"[B", 40}},
+     40,
+     {kEsc, K('[', 0x1A), K('B', 0x30)}},
+    {"ESCDELAY 25: lone Esc after 25 ms", "25", {{"\x1b", 0}}, 25, {kEsc}},
+    {"ESCDELAY 300: 250 ms is still one key", "300", {{"\x1b", 0}, {"[B", 250}}, 250, {kDown}},
+    {"ESCDELAY 300: lone Esc waits", "300", {{"\x1b", 0}}, 299, {}},
+    {"ESCDELAY 0: Esc at once", "0", {{"\x1b", 0}}, 0, {kEsc}},
+    {"ESCDELAY 0: one read is still one key", "0", {{"\x1b[B", 0}}, 0, {kDown}},
+    {"ESCDELAY junk is the default", "fast", {{"\x1b", 0}, {"[B", 60}}, 60, {kDown}},
+    {"ESCDELAY negative is the default", "-5", {{"\x1b", 0}}, 99, {}},
+    {"UTF-8 split", nullptr, {{"\xe2", 0}, {"\x94", 30}, {"\x80", 60}}, 60, {K(0xC4, 0)}},
     {"keys before and after a split",
-     {{"a\x1b[", 0}, {"Bb", 5}},
-     5,
+     nullptr,
+     {{"a\x1b[", 0}, {"Bb", 50}},
+     50,
      {K('a', 0x1E), kDown, K('b', 0x30)}},
-    {"ESC ESC then [D", {{"\x1b\x1b", 0}, {"[D", 10}}, 10, {K(0, 0x9B)}},
+    {"ESC ESC then [D", nullptr, {{"\x1b\x1b", 0}, {"[D", 50}}, 50, {K(0, 0x9B)}},
 };
 INSTANTIATE_TEST_SUITE_P(Split, SplitFeeds, ::testing::ValuesIn(kSplits), CaseName<SplitCase>);
-
-TEST(KeyDecoderWait, LoneEscWaitsItsTime) {
-  KeyDecoder d;
-  std::vector<PcKey> out;
-  EXPECT_EQ(d.deadline(), -1);
-  d.feed(reinterpret_cast<const uint8_t*>("\x1b"), 1, 100, out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_EQ(d.deadline(), 100 + KeyDecoder::kEscWaitMs);
-  d.tick(124, out);
-  EXPECT_TRUE(out.empty());
-  d.tick(125, out);
-  EXPECT_EQ(Show(out), Show({kEsc}));
-  EXPECT_EQ(d.deadline(), -1);
-}
 
 TEST(KeyDecoderWait, MoreBytesRestartTheWait) {
   KeyDecoder d;
   std::vector<PcKey> out;
   d.feed(reinterpret_cast<const uint8_t*>("\x1b["), 2, 0, out);
-  d.feed(reinterpret_cast<const uint8_t*>("1"), 1, 20, out);
-  EXPECT_EQ(d.deadline(), 20 + KeyDecoder::kEscWaitMs);
-  d.tick(30, out);
-  d.feed(reinterpret_cast<const uint8_t*>(";5D"), 3, 40, out);
+  d.feed(reinterpret_cast<const uint8_t*>("1"), 1, 80, out);
+  EXPECT_EQ(d.deadline(), 80 + KeyDecoder::kDefaultEscWaitMs);
+  d.tick(120, out);
+  d.feed(reinterpret_cast<const uint8_t*>(";5D"), 3, 160, out);
   EXPECT_EQ(Show(out), Show({kCtrlLeft}));
   EXPECT_EQ(d.deadline(), -1);
 }
@@ -306,6 +323,65 @@ TEST(KeyDecoderWait, ResetDropsPending) {
   EXPECT_EQ(d.deadline(), -1);
   d.feed(reinterpret_cast<const uint8_t*>("A"), 1, 5, out);
   EXPECT_EQ(Show(out), Show({K('A', 0x1E)}));
+}
+
+}  // namespace
+
+namespace {
+
+struct Event {
+  KeyKind kind;
+  PcKey key;
+  bool operator==(const Event&) const = default;
+};
+
+class EventSink : public KeySink {
+ public:
+  void put(const DecodedKey& k) override { events.push_back(Event{k.kind, k.key}); }
+  std::vector<Event> events;
+};
+
+// Bracketed paste: the marks come out as edges, the text as pasted keys, one
+// line end per CR, LF or CR LF; the end mark split over reads is still found.
+TEST(KeyDecoderPaste, MarksTextAndLineEnds) {
+  KeyDecoder d;
+  EventSink sink;
+  const std::string first = "x\x1b[200~a\xc3\xa9\r";
+  const std::string second = "\n\r\x1b[20";
+  const std::string third = "1~y";
+  d.feed(reinterpret_cast<const uint8_t*>(first.data()), first.size(), 0, sink);
+  d.feed(reinterpret_cast<const uint8_t*>(second.data()), second.size(), 5, sink);
+  EXPECT_GE(d.deadline(), 0) << "the end mark is still awaited";
+  d.feed(reinterpret_cast<const uint8_t*>(third.data()), third.size(), 10, sink);
+  d.tick(5000, sink);
+  const std::vector<Event> expected = {
+      {KeyKind::kKey, K('x', 0x2D)},
+      {KeyKind::kPasteBegin, {}},
+      {KeyKind::kPastedKey, K('a', 0x1E)},
+      {KeyKind::kPastedKey, K(0x82, 0x00)},
+      {KeyKind::kPastedLineEnd, kEnter},
+      {KeyKind::kPastedLineEnd, kEnter},
+      {KeyKind::kPasteEnd, {}},
+      {KeyKind::kKey, K('y', 0x15)},
+  };
+  EXPECT_EQ(sink.events, expected);
+  EXPECT_EQ(d.deadline(), -1);
+}
+
+// A paste whose end mark never comes is closed after a quiet spell, so typed
+// keys are not taken for pasted text for ever.
+TEST(KeyDecoderPaste, UnendedPasteClosesAfterQuiet) {
+  KeyDecoder d;
+  EventSink sink;
+  d.feed(reinterpret_cast<const uint8_t*>("\x1b[200~ab"), 8, 0, sink);
+  EXPECT_EQ(d.deadline(), KeyDecoder::kPasteQuietMs);
+  d.tick(KeyDecoder::kPasteQuietMs - 1, sink);
+  EXPECT_EQ(sink.events.size(), 3u);
+  d.tick(KeyDecoder::kPasteQuietMs, sink);
+  ASSERT_EQ(sink.events.size(), 4u);
+  EXPECT_EQ(sink.events.back().kind, KeyKind::kPasteEnd);
+  d.feed(reinterpret_cast<const uint8_t*>("\x1b[A"), 3, 3000, sink);
+  EXPECT_EQ(sink.events.back(), (Event{KeyKind::kKey, kUp}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kGiveBack[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr char kGiveBack[] = "\x1b[?2004l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
 
 // A pseudo terminal whose slave side becomes a child's stdin and stdout.
 class Pty : public ::testing::Test {
@@ -107,7 +107,11 @@ TEST_F(Pty, RawModeWhileStartedAndEverythingBackAfterStop) {
   ASSERT_EQ(tcgetattr(slave_, &raw), 0);
   EXPECT_FALSE(raw.c_lflag & ICANON);
   EXPECT_FALSE(raw.c_lflag & ECHO);
-  EXPECT_FALSE(raw.c_lflag & ISIG);
+  // Only the suspend key makes a signal; Ctrl-C and Ctrl-\\ are keys.
+  EXPECT_TRUE(raw.c_lflag & ISIG);
+  EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+  EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+  EXPECT_EQ(raw.c_cc[VSUSP], original_.c_cc[VSUSP]);
   EXPECT_FALSE(raw.c_iflag & IXON);
   EXPECT_FALSE(raw.c_iflag & ICRNL);
 
@@ -115,6 +119,7 @@ TEST_F(Pty, RawModeWhileStartedAndEverythingBackAfterStop) {
   ASSERT_TRUE(ReadUntil("<end>"));
   EXPECT_EQ(WEXITSTATUS(Wait()), 0);
   EXPECT_EQ(out_.rfind("\x1b[?1049h", 0), 0u) << "alternate screen first";
+  EXPECT_NE(out_.find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
   EXPECT_NE(out_.find("<got 1:3>"), std::string::npos);
   size_t give = out_.find(kGiveBack);
   ASSERT_NE(give, std::string::npos);
@@ -189,45 +194,57 @@ TEST(RealTerminal, StartFailsWithoutATerminal) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(RealTerminal, ColourFollowsTermAndNoColor) {
-  const char* old_term = getenv("TERM");
-  std::string saved_term = old_term ? old_term : "";
-  const char* old_nc = getenv("NO_COLOR");
-  std::string saved_nc = old_nc ? old_nc : "";
+TEST(RealTerminal, ColourFollowsTerminfoTermAndNoColor) {
   const struct {
     const char* term;
     const char* no_color;
     bool colour;
   } kCases[] = {
       {"xterm-256color", nullptr, true},
+      {"xterm", nullptr, true},
       {"linux", nullptr, true},
+      {"vt100", nullptr, false},  // declares no colours
+      {"vt220", nullptr, false},
+      {"xterm-mono", nullptr, false},
+      {"no-such-terminal-type", nullptr, true},  // no entry: assumed modern
       {"dumb", nullptr, false},
       {nullptr, nullptr, false},
       {"", nullptr, false},
       {"xterm", "", false},
       {"xterm", "1", false},
   };
-  RealTerminal t;
   for (const auto& c : kCases) {
-    if (c.term)
-      setenv("TERM", c.term, 1);
-    else
-      unsetenv("TERM");
-    if (c.no_color)
-      setenv("NO_COLOR", c.no_color, 1);
-    else
-      unsetenv("NO_COLOR");
-    EXPECT_EQ(t.has_colour(), c.colour)
+    TerminfoInfo info = Terminfo_Read(c.term);
+    EXPECT_EQ(Terminal_WantsColour(c.no_color, c.term, info), c.colour)
         << (c.term ? c.term : "(unset)") << " " << (c.no_color ? c.no_color : "(unset)");
+  }
+}
+
+TEST(RealTerminal, ReadsTermAndEscDelayAtConstruction) {
+  const char* old_term = getenv("TERM");
+  std::string saved_term = old_term ? old_term : "";
+  const char* old_delay = getenv("ESCDELAY");
+  std::string saved_delay = old_delay ? old_delay : "";
+  setenv("TERM", "vt100", 1);
+  setenv("ESCDELAY", "250", 1);
+  {
+    RealTerminal t;
+    EXPECT_FALSE(t.has_colour());
+    EXPECT_EQ(t.esc_wait_ms(), 250);
+    bool f10 = false;
+    for (const KeyForm& f : t.key_forms()) f10 |= f.bytes == "\x1bOx" && f.key == pckey::kF10;
+    EXPECT_TRUE(f10) << "vt100 sends F10 as ESC O x";
+  }
+  unsetenv("ESCDELAY");
+  {
+    RealTerminal t;
+    EXPECT_EQ(t.esc_wait_ms(), 100);
   }
   if (old_term)
     setenv("TERM", saved_term.c_str(), 1);
   else
     unsetenv("TERM");
-  if (old_nc)
-    setenv("NO_COLOR", saved_nc.c_str(), 1);
-  else
-    unsetenv("NO_COLOR");
+  if (old_delay) setenv("ESCDELAY", saved_delay.c_str(), 1);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "platform/term/signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,7 +96,10 @@ std::string RunChild(void (*body)(), int* status) {
 }
 
 TEST(EmergencyRestore, FatalSignalsRestoreThenDieOfTheSignal) {
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
+  std::vector<int> fatal = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGQUIT,   SIGTRAP,
+                            SIGSYS,  SIGUSR1, SIGUSR2,   SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                            SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR,  SIGIO,   SIGRTMIN,  SIGRTMAX};
+  for (int sig : fatal) {
     static int which;
     which = sig;
     int status = 0;
@@ -102,6 +108,39 @@ TEST(EmergencyRestore, FatalSignalsRestoreThenDieOfTheSignal) {
     ASSERT_TRUE(WIFSIGNALED(status)) << sig;
     EXPECT_EQ(WTERMSIG(status), sig);
   }
+}
+
+// A signal the program was started with ignored is left ignored.
+TEST(EmergencyRestore, IgnoredSignalsStayIgnored) {
+  int status = 0;
+  std::string got = RunChild(
+      [] {
+        signal(SIGUSR1, SIG_IGN);
+        Sig_InstallEmergencyRestore(RestoreMarker);
+        raise(SIGUSR1);
+        _exit(7);
+      },
+      &status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+TEST(CoreDumps, ForbiddenFromStartUp) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (Sig_ForbidCoreDumps() != 0) _exit(1);
+    struct rlimit core;
+    getrlimit(RLIMIT_CORE, &core);
+    if (core.rlim_cur != 0 || core.rlim_max != 0) _exit(2);
+    if (prctl(PR_GET_DUMPABLE) != 0) _exit(3);
+    raise(SIGSEGV);  // no core is left behind: the status says so
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_FALSE(WCOREDUMP(status));
 }
 
 TEST(EmergencyRestore, NormalExitRestores) {
