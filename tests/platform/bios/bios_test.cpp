@@ -186,6 +186,8 @@ TEST_F(Bios, KeysWhileTheNoticeIsUpAreDiscardedWithABell) {
   for (int i = 0; i < 3 && Kbq_Count() == 0; ++i) Bios_Service(200);
   EXPECT_EQ(Queued(), (std::vector<PcKey>{pckey::kEnter}));
   EXPECT_EQ(small.bells(), bells);
+  Bios_Reset();
+  Bios_Attach(&term_);
 }
 
 TEST_F(Bios, MonochromeWhenTheTerminalHasNoColour) {
