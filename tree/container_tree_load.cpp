@@ -16,7 +16,7 @@ namespace {
 struct Loader {
   FILE* stream;
   CFS_Walker walker;
-  int16_t x = -11, max_x = 0, rows = 1;
+  int32_t x = -11, max_x = 0, rows = 1;
   bool broken = false;
 
   uint16_t Count() {
@@ -29,7 +29,7 @@ struct Loader {
   }
 
   CT_Node* Content(CT_Node* parent, int depth) {
-    x = static_cast<int16_t>(x + 16);
+    x += 16;
     uint16_t files = Count();
     for (uint16_t i = 0; i < files && !broken; ++i)
       if (!CFS_Walk_File(&walker, depth)) broken = true;
@@ -59,12 +59,12 @@ struct Loader {
       node->parent = parent;
       node->child = Content(node, depth + 1);
       if (max_x < x) max_x = x;
-      x = static_cast<int16_t>(x - 16);
+      x -= 16;
       if (x < 5) x = 5;
       if (last) {
         last->next = node;
         node->prev = last;
-        if (rows < INT16_MAX - 3) ++rows;
+        ++rows;
       } else {
         first = node;
       }
@@ -118,7 +118,7 @@ bool CT_LoadTree(CT_Tree** tree, FILE* stream) {
   }
   t->root = root;
   t->width = load.max_x;
-  t->height = static_cast<int16_t>(load.rows + 3);
+  t->height = load.rows + 3;
   MN_Destroy(t->window);
   t->window = nullptr;
   return CT_BuildWindow(t, kTreeViewRows, kTreeViewCols, Tree_Attrs[kTA_Normal],
