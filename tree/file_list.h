@@ -31,8 +31,10 @@ struct FNode {
   Menu window;  // null until built
   int16_t count;
   int16_t columns;  // 4: names only; 2: name, size and date
-  // Not part of the record's old layout: which kind of node dir is.
+  // Not part of the record's old layout: which kind of node dir is, and
+  // how many files of the directory the list could not hold.
   int16_t in_container;
+  int32_t left_out;
 };
 
 // Flags of the file-list run.

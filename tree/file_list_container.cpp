@@ -37,6 +37,7 @@ FNode* CFS_File_List(CT_Node* node, FILE* stream, int columns) {
       return nullptr;
     }
   }
+  if (count > kFT_MaxFiles && list->count == kFT_MaxFiles) list->left_out = count - kFT_MaxFiles;
   return list;
 }
 

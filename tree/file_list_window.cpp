@@ -103,10 +103,17 @@ int FT_BuildWindow(FNode* list, int min_rows, uint16_t normal, uint16_t highligh
   }
   // The closing line goes under the last row of names.
   if (col != kFirstCol) ++row;
-  if (list->first)
+  if (list->left_out > 0) {
+    // A list cut at its 16-bit count says so where it ends.
+    char text[80];
+    std::snprintf(text, sizeof text, "Only the first %d files are listed; %ld more are not shown",
+                  static_cast<int>(list->count), static_cast<long>(list->left_out));
+    Put(m->win, row, kFirstCol, text, lines);
+  } else if (list->first) {
     Put(m->win, row, 32, "End of Directory", lines);
-  else
+  } else {
     Put(m->win, row, kFirstCol, "NO FILES FOUND!", normal);
+  }
 
   WN_SetOption(m->win, kOptScrollLeft, 16);
   WN_SetOption(m->win, kOptScrollRight, 16);
