@@ -19,8 +19,8 @@ struct FT_Entry {
   int32_t size;
   uint16_t date;  // DOS packed: day 0-4, month 5-8, years since 1980 9-15
   uint8_t marked;
-  int16_t row;  // position of the file's item in the list window
-  int16_t col;
+  int32_t row;  // position of the file's item in the list window
+  int32_t col;
   FT_Entry* next;
 };
 

@@ -82,8 +82,8 @@ int FT_BuildWindow(FNode* list, int min_rows, uint16_t normal, uint16_t highligh
       return ItemFailed(list);
     }
     SetItemColour(m, FT_HasAttrColour(e->attribute) ? attribute : normal);
-    e->row = static_cast<int16_t>(row);
-    e->col = static_cast<int16_t>(col);
+    e->row = row;
+    e->col = col;
     if (list->columns == 2) {
       char text[32];
       std::snprintf(text, sizeof text, "%10ld", static_cast<long>(e->size));
