@@ -8,10 +8,6 @@
 
 namespace {
 
-uint32_t PosKey(int row, int col) {
-  return (static_cast<uint32_t>(row & 0xFFFF) << 16) | static_cast<uint32_t>(col & 0xFFFF);
-}
-
 bool Valid(Menu m) {
   return m && m->magic == kMenuMagic;
 }
@@ -26,8 +22,23 @@ int Count(Menu m) {
   return static_cast<int>(m->items.size());
 }
 
+KMenuKey MakeKey(uint8_t ch, uint8_t scan, int action, int row, int col) {
+  KMenuKey b;
+  b.ch = ch;
+  b.scan = scan;
+  b.action = static_cast<uint16_t>(action);
+  b.row = row;
+  b.col = col;
+  return b;
+}
+
+void AddKey(Menu m, const KMenuKey& b) {
+  m->keys.push_back(b);
+  m->keys_indexed = false;
+}
+
 void Bind(Menu m, PcKey k, int action) {
-  m->keys.push_back(KMenuKey{k.ch, k.scan, action, 0, 0});
+  AddKey(m, MakeKey(k.ch, k.scan, action, 0, 0));
 }
 
 // The bindings every menu starts with; the grey pad gives E0h as character.
@@ -80,7 +91,7 @@ void ScrollTo(Menu m, int i) {
   int H = w.view_rows, W = w.view_cols;
   int top = w.options[kOptScrollTop], bottom = w.options[kOptScrollBottom];
   int left = w.options[kOptScrollLeft], right = w.options[kOptScrollRight];
-  int first = it.col, last = it.col + std::max(it.width, 1) - 1;
+  int first = it.col, last = it.col + std::max(static_cast<int>(it.width), 1) - 1;
   int o = w.view_row, q = w.view_col;
   if (it.row < o + top)
     o = it.row - top;
@@ -103,9 +114,107 @@ void ScrollTo(Menu m, int i) {
   if (o != w.view_row || q != w.view_col) WN_SetView(m->win, o, q);
 }
 
+bool Before(const KMenuItem& a, int row, int col) {
+  return a.row < row || (a.row == row && a.col < col);
+}
+
+// by_row (when the items are not in order) and by_col, each a stable sort.
+void IndexItems(Menu m) {
+  if (m->items_indexed) return;
+  int n = Count(m);
+  m->by_row.clear();
+  if (!m->ordered) {
+    m->by_row.resize(n);
+    for (int i = 0; i < n; ++i) m->by_row[i] = i;
+    std::stable_sort(m->by_row.begin(), m->by_row.end(), [m](int32_t a, int32_t b) {
+      return Before(m->items[a], m->items[b].row, m->items[b].col);
+    });
+  }
+  // Counting sort by column of the row order keeps rows rising in a column.
+  int max_col = 0;
+  for (const KMenuItem& it : m->items) max_col = std::max(max_col, static_cast<int>(it.col));
+  std::vector<int32_t> from(static_cast<size_t>(max_col) + 2, 0);
+  for (const KMenuItem& it : m->items) ++from[it.col + 1];
+  for (int c = 1; c <= max_col + 1; ++c) from[c] += from[c - 1];
+  m->by_col.assign(n, 0);
+  for (int k = 0; k < n; ++k) {
+    int i = m->ordered ? k : m->by_row[k];
+    m->by_col[from[m->items[i].col]++] = i;
+  }
+  m->items_indexed = true;
+}
+
+// key_order holds the bindings grouped by character, each group in list order.
+void IndexKeys(Menu m) {
+  if (m->keys_indexed && m->key_order.size() == m->keys.size()) return;
+  m->key_from.assign(257, 0);
+  for (const KMenuKey& b : m->keys) ++m->key_from[b.ch + 1];
+  for (int c = 1; c <= 256; ++c) m->key_from[c] += m->key_from[c - 1];
+  std::vector<uint32_t> next(m->key_from.begin(), m->key_from.end() - 1);
+  m->key_order.assign(m->keys.size(), 0);
+  for (size_t i = 0; i < m->keys.size(); ++i)
+    m->key_order[next[m->keys[i].ch]++] = static_cast<int32_t>(i);
+  m->keys_indexed = true;
+}
+
+// The item at (row, col), trying the places after `hint` first: the hot keys
+// of an ordered menu come in the order of their items.
+int FindFrom(Menu m, int row, int col, int* hint) {
+  if (m->ordered) {
+    for (int h = *hint; h <= *hint + 1; ++h) {
+      if (h >= 0 && h < Count(m) && m->items[h].row == row && m->items[h].col == col) {
+        *hint = h;
+        return h;
+      }
+    }
+  }
+  int i = MN_FindItem(m, row, col);
+  if (i >= 0) *hint = i;
+  return i;
+}
+
+void DrawOne(Menu m, int i, int col, int count, Cell* cells) {
+  const KMenuItem& item = m->items[i];
+  uint8_t attr = i == m->current ? m->high_attr : MN_ItemColour(m, i);
+  const char* text = m->texts.data() + item.text;
+  int from = std::max(static_cast<int>(item.col), col);
+  int to = std::min(static_cast<int>(item.col) + item.width, col + count);
+  for (int c = from; c < to; ++c)
+    cells[c - col] = Cell{static_cast<uint8_t>(text[c - item.col]), attr};
+}
+
+// The window's painter: the backdrop, then the items of the row, the
+// highlighted one last.
+void PaintItems(void* ctx, int row, int col, int count, Cell* cells) {
+  Menu m = static_cast<Menu>(ctx);
+  if (!Valid(m)) return;
+  if (m->backdrop) m->backdrop(m->backdrop_ctx, row, col, count, cells);
+  MN_Line line = MN_RowItems(m, row);
+  for (int k = line.begin; k < line.end; ++k)
+    if (line[k] != m->current) DrawOne(m, line[k], col, count, cells);
+  if (m->current >= 0 && m->items[m->current].row == row) DrawOne(m, m->current, col, count, cells);
+}
+
+// The menu layer may give a menu another window (a screen of the screen
+// file); whatever window the menu has shows its items.
+void Attach(Menu m) {
+  if (m->win && (m->win->paint != &PaintItems || m->win->paint_ctx != m)) {
+    m->win->paint = &PaintItems;
+    m->win->paint_ctx = m;
+  }
+}
+
+void ReleaseBackdrop(Menu m) {
+  if (m->release_backdrop) m->release_backdrop(m->backdrop_ctx);
+  m->backdrop = nullptr;
+  m->backdrop_ctx = nullptr;
+  m->release_backdrop = nullptr;
+}
+
 void ReleaseTied(void* owner) {
   Menu m = static_cast<Menu>(owner);
   m->win = nullptr;  // the window is on its way out
+  ReleaseBackdrop(m);
   m->magic = 0;
   delete m;
 }
@@ -118,6 +227,8 @@ Menu MN_Create(int rows, int cols, uint8_t win_attr, uint8_t high_attr, uint8_t 
   if (!w) return nullptr;
   auto* m = new KMenu;
   m->win = w;
+  w->paint = &PaintItems;
+  w->paint_ctx = m;
   m->win_attr = win_attr;
   m->high_attr = high_attr;
   m->item_attr = item_attr;
@@ -134,8 +245,10 @@ void MN_Destroy(Menu m) {
       m->win->release_owner = nullptr;
       m->win->owner = nullptr;
     }
+    m->win->paint = nullptr;
     WN_Destroy(m->win);
   }
+  ReleaseBackdrop(m);
   m->magic = 0;
   delete m;
 }
@@ -160,15 +273,18 @@ int MN_Item(Menu m, int row, int col, int option, const char* text) {
     KT_SetError(kErrTooBig);
     return 0;
   }
+  // An item never reaches past the window.
+  size_t len = std::min(std::strlen(text), static_cast<size_t>(m->win->cols - col));
   KMenuItem item;
   item.row = row;
   item.col = col;
-  item.option = option;
-  item.text = text;
+  item.text = static_cast<uint32_t>(m->texts.size());
   item.skip = option & 1;
-  item.width = static_cast<int>(item.text.size());
-  m->items.push_back(std::move(item));
-  m->by_pos.emplace(PosKey(row, col), Count(m) - 1);
+  item.width = static_cast<uint16_t>(len);
+  if (!m->items.empty() && !Before(m->items.back(), row, col)) m->ordered = false;
+  m->texts.insert(m->texts.end(), text, text + len);
+  m->items.push_back(item);
+  m->items_indexed = false;
   MN_DrawItem(m, Count(m) - 1);
   return 1;
 }
@@ -178,7 +294,7 @@ int mnitmkey(Menu m, int row, int col, int option, const char* text, const char*
   if (!MN_Item(m, row, col, option, text)) return 0;
   // Each item has bindings of its own, even for a character others carry.
   for (const char* p = hot_keys ? hot_keys : ""; *p; ++p)
-    m->keys.push_back(KMenuKey{static_cast<uint8_t>(*p), 0, kActHotKey | action_bits, row, col});
+    AddKey(m, MakeKey(static_cast<uint8_t>(*p), 0, kActHotKey | action_bits, row, col));
   return 1;
 }
 
@@ -191,19 +307,20 @@ int mnkey(Menu m, int row, int col, uint8_t ch, uint8_t scan, int action, int op
     if (it->ch != ch || it->scan != scan) continue;
     if (option == 2) {
       m->keys.erase(it);
+      m->keys_indexed = false;
       return 1;
     }
     // Hot keys of different items share a character; a new item adds its own.
     if (scan == 0 && (it->row != row || it->col != col) && (action & kActMoveMask) == kActHotKey)
       break;
-    *it = KMenuKey{ch, scan, action, row, col};
+    *it = MakeKey(ch, scan, action, row, col);
     return 1;
   }
   if (option == 2) {
     KT_SetError(kErrNotFound);
     return 0;
   }
-  m->keys.push_back(KMenuKey{ch, scan, action, row, col});
+  AddKey(m, MakeKey(ch, scan, action, row, col));
   return 1;
 }
 
@@ -227,10 +344,85 @@ int MN_Select(Menu m, int row, int col, int flags) {
   return MN_SetCurrent(m, i);
 }
 
+void MN_Reserve(Menu m, size_t items, size_t keys, size_t text_bytes) {
+  if (!Valid(m)) return;
+  m->items.reserve(m->items.size() + items);
+  m->keys.reserve(m->keys.size() + keys);
+  m->texts.reserve(m->texts.size() + text_bytes);
+}
+
+std::string_view MN_ItemText(Menu m, int i) {
+  if (!Valid(m) || i < 0 || i >= Count(m)) return {};
+  const KMenuItem& it = m->items[i];
+  return std::string_view(m->texts.data() + it.text, it.width);
+}
+
+MN_Line MN_RowItems(Menu m, int row) {
+  MN_Line line;
+  if (!Valid(m)) return line;
+  auto row_of = [m](int32_t i) { return m->items[i].row; };
+  if (m->ordered) {
+    int lo = 0, hi = Count(m);
+    // First item of the row, then the first of a later row.
+    int a = lo, b = hi;
+    while (a < b) {
+      int mid = a + (b - a) / 2;
+      if (row_of(mid) < row)
+        a = mid + 1;
+      else
+        b = mid;
+    }
+    int first = a;
+    b = hi;
+    while (a < b) {
+      int mid = a + (b - a) / 2;
+      if (row_of(mid) <= row)
+        a = mid + 1;
+      else
+        b = mid;
+    }
+    line.begin = first;
+    line.end = a;
+    return line;
+  }
+  IndexItems(m);
+  const std::vector<int32_t>& v = m->by_row;
+  auto lo =
+      std::lower_bound(v.begin(), v.end(), row, [&](int32_t i, int r) { return row_of(i) < r; });
+  auto hi = std::upper_bound(lo, v.end(), row, [&](int r, int32_t i) { return r < row_of(i); });
+  line.map = v.data();
+  line.begin = static_cast<int>(lo - v.begin());
+  line.end = static_cast<int>(hi - v.begin());
+  return line;
+}
+
+MN_Line MN_ColumnItems(Menu m, int col) {
+  MN_Line line;
+  if (!Valid(m)) return line;
+  IndexItems(m);
+  const std::vector<int32_t>& v = m->by_col;
+  auto col_of = [m](int32_t i) { return m->items[i].col; };
+  auto lo =
+      std::lower_bound(v.begin(), v.end(), col, [&](int32_t i, int c) { return col_of(i) < c; });
+  auto hi = std::upper_bound(lo, v.end(), col, [&](int c, int32_t i) { return c < col_of(i); });
+  line.map = v.data();
+  line.begin = static_cast<int>(lo - v.begin());
+  line.end = static_cast<int>(hi - v.begin());
+  return line;
+}
+
 int MN_FindItem(Menu m, int row, int col) {
   if (!Valid(m)) return -1;
-  auto it = m->by_pos.find(PosKey(row, col));
-  return it == m->by_pos.end() ? -1 : it->second;
+  MN_Line line = MN_RowItems(m, row);
+  int a = line.begin, b = line.end;
+  while (a < b) {
+    int mid = a + (b - a) / 2;
+    if (m->items[line[mid]].col < col)
+      a = mid + 1;
+    else
+      b = mid;
+  }
+  return a < line.end && m->items[line[a]].col == col ? line[a] : -1;
 }
 
 int MN_NearestItem(Menu m, int from, int movement, bool wrap) {
@@ -274,23 +466,18 @@ int MN_NearestItem(Menu m, int from, int movement, bool wrap) {
   return best >= 0 ? best : (wrap ? far : -1);
 }
 
+// Items are painted from the list whenever the window is drawn, so drawing
+// one only asks for the window to be drawn again.
 void MN_DrawItem(Menu m, int i) {
   if (!Valid(m) || !m->win || i < 0 || i >= Count(m)) return;
-  const KMenuItem& item = m->items[i];
-  uint8_t attr = i == m->current ? m->high_attr : MN_ItemColour(m, i);
-  KWindow& w = *m->win;
-  if (item.row < 0 || item.row >= w.rows) return;
-  for (int k = 0; k < item.width && k < static_cast<int>(item.text.size()); ++k) {
-    int c = item.col + k;
-    if (c < 0 || c >= w.cols) continue;
-    w.at(item.row, c) = Cell{static_cast<uint8_t>(item.text[k]), attr};
-  }
+  Attach(m);
   WN_Refresh(m->win);
 }
 
 void MN_DrawItems(Menu m) {
-  if (!Valid(m)) return;
-  for (int i = 0; i < Count(m); ++i) MN_DrawItem(m, i);
+  if (!Valid(m) || !m->win) return;
+  Attach(m);
+  WN_Refresh(m->win);
 }
 
 int MN_SetCurrent(Menu m, int i) {
@@ -299,6 +486,7 @@ int MN_SetCurrent(Menu m, int i) {
     return 0;
   }
   if (i >= Count(m)) i = -1;
+  Attach(m);
   int old = m->current;
   if (old != i && old >= 0) m->previous = old;
   m->current = i;
@@ -324,10 +512,14 @@ void MN_SetItemColour(Menu m, int i, uint8_t colour) {
 
 bool MN_CheckKeys(Menu m) {
   if (!Valid(m)) return false;
+  // The indexes are made here, when a read starts, rather than at a key.
+  IndexItems(m);
+  IndexKeys(m);
   bool way_out = false;
+  int hint = -1;
   for (KMenuKey& b : m->keys) {
     if ((b.action & kActMoveMask) == kActHotKey) {
-      int i = MN_FindItem(m, b.row, b.col);
+      int i = FindFrom(m, b.row, b.col, &hint);
       b.active = i >= 0 && !m->items[i].skip;
     }
     if (b.active && (b.action & (kActChoose | kActLeave))) way_out = true;
@@ -339,10 +531,17 @@ int MN_FindKey(Menu m, PcKey key, int last) {
   if (!Valid(m) || m->keys.empty()) return -1;
   int n = static_cast<int>(m->keys.size());
   if (last >= n) last = -1;
-  int start = last + 1;
+  // Only bindings of the key's character can match: walk that group from
+  // just after `last`, wrapping once.
+  IndexKeys(m);
+  int lo = static_cast<int>(m->key_from[key.ch]), hi = static_cast<int>(m->key_from[key.ch + 1]);
+  int size = hi - lo;
+  if (size == 0) return -1;
+  const int32_t* group = m->key_order.data() + lo;
+  int start = static_cast<int>(std::upper_bound(group, group + size, last) - group);
   int again = -1;
-  for (int k = 0; k < n; ++k) {
-    int i = (start + k) % n;
+  for (int k = 0; k < size; ++k) {
+    int i = group[(start + k) % size];
     const KMenuKey& b = m->keys[i];
     if (!b.active || !KeyMatches(b, key)) continue;
     if (last < 0) return i;

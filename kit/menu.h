@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "kit/window.h"
@@ -45,21 +45,20 @@ constexpr uint16_t kKeyMagic = 0x4B59;
 constexpr uint32_t kMenuMagic = 0x4D454E55;
 
 struct KMenuItem {
-  int row = 0, col = 0;
-  int option = 0;
-  std::string text;
-  uint8_t attr = 0;   // 0 = the menu's item attribute
-  bool skip = false;  // option bit 0: never moved to
-  int width = 0;      // cells the item covers (its text)
+  int32_t row = 0, col = 0;
+  uint32_t text = 0;   // offset of its text in the menu's text pool
+  uint16_t width = 0;  // cells the item covers (its text)
+  uint8_t attr = 0;    // 0 = the menu's item attribute
+  bool skip = false;   // option bit 0: never moved to
   uint16_t magic = kItemMagic;
 };
 
 struct KMenuKey {
   uint8_t ch = 0, scan = 0;  // scan 0 with a character: any key of that character
-  int action = 0;
-  int row = 0, col = 0;  // target of a hot key
   bool active = true;
+  uint16_t action = 0;
   uint16_t magic = kKeyMagic;
+  int32_t row = 0, col = 0;  // target of a hot key
 };
 
 struct KMenu {
@@ -70,10 +69,23 @@ struct KMenu {
   uint8_t win_attr = 0x07, high_attr = 0x70, item_attr = 0x07, fourth_attr = 0x07;
   int signature = 0;
   std::vector<KMenuItem> items;
-  std::vector<KMenuKey> keys;                // the standard bindings first, then as added
-  int current = -1;                          // index into items; -1 none
-  int previous = -1;                         // the item highlighted before, or -1
-  std::unordered_map<uint32_t, int> by_pos;  // first item at each (row, col)
+  std::vector<char> texts;     // the items' texts, one after the other
+  std::vector<KMenuKey> keys;  // the standard bindings first, then as added
+  int current = -1;            // index into items; -1 none
+  int previous = -1;           // the item highlighted before, or -1
+  // Items installed in increasing (row, col) order, as trees and file lists
+  // are, need no index by position: the item list is one.
+  bool ordered = true;
+  // Indexes made when first needed after a change.
+  bool items_indexed = false, keys_indexed = false;
+  std::vector<int32_t> by_row;     // by (row, col, index); only when not ordered
+  std::vector<int32_t> by_col;     // by (col, row, index)
+  std::vector<uint32_t> key_from;  // per character: its first place in key_order
+  std::vector<int32_t> key_order;  // bindings by character, in list order
+  // Paints what lies under the items (a tree's lines); released with the menu.
+  void (*backdrop)(void* ctx, int row, int col, int count, Cell* cells) = nullptr;
+  void* backdrop_ctx = nullptr;
+  void (*release_backdrop)(void* ctx) = nullptr;
   uint32_t magic = kMenuMagic;
 };
 using Menu = KMenu*;
@@ -99,6 +111,20 @@ int mnvdisp(Menu m, const Win_Loc* loc, int height, int width, int view_row, int
 // when the menu was left without a choice.
 int MN_Read(Menu m, int a, int b, int* row, int* col, uint8_t* ch, uint8_t* scan, int options);
 int MN_Select(Menu m, int row, int col, int flags);
+// Room for this many more items, bindings and bytes of item text, so a large
+// menu is built without regrowing its lists.
+void MN_Reserve(Menu m, size_t items, size_t keys, size_t text_bytes);
+// The text of item i.
+std::string_view MN_ItemText(Menu m, int i);
+// The items of one row by column, or of one column by row; items at equal
+// places in installation order. Place k of the line is item line[k].
+struct MN_Line {
+  const int32_t* map = nullptr;  // null: the items begin..end themselves
+  int begin = 0, end = 0;
+  int operator[](int k) const { return map ? map[k] : k; }
+};
+MN_Line MN_RowItems(Menu m, int row);
+MN_Line MN_ColumnItems(Menu m, int col);
 // Index of the item at (row, col), or -1.
 int MN_FindItem(Menu m, int row, int col);
 // The item a movement (kActUp..kActLast) reaches from item `from` among the

@@ -80,15 +80,18 @@ void DrawFrame(const KWindow& w) {
 
 void DrawWindow(const KWindow& w) {
   DrawFrame(w);
+  int first = std::max(w.view_col, 0);
+  int last = std::min(w.view_col + w.view_cols, w.cols);
+  if (first >= last) return;
+  std::vector<Cell> row(static_cast<size_t>(last - first));
   for (int r = 0; r < w.view_rows; ++r) {
     int ir = w.view_row + r;
     if (ir < 0 || ir >= w.rows) continue;
-    for (int c = 0; c < w.view_cols; ++c) {
-      int ic = w.view_col + c;
-      if (ic < 0 || ic >= w.cols) continue;
-      Cell cell = w.get(ir, ic);
-      Put(w.loc.row + r, w.loc.col + c, cell.ch, cell.attr);
-    }
+    // A whole row at a time: stored cells, then what the painter adds.
+    w.stored_row(ir, first, last - first, row.data());
+    if (w.paint) w.paint(w.paint_ctx, ir, first, last - first, row.data());
+    for (int c = first; c < last; ++c)
+      Put(w.loc.row + r, w.loc.col + c - w.view_col, row[c - first].ch, row[c - first].attr);
   }
 }
 
@@ -124,8 +127,8 @@ void KT_SetError(int number) {
 }
 
 // A window of rows x cols with the whole of it in view; its cells are the caller's to set up.
-static Window New_Window(int rows, int cols, uint8_t attr, int limit) {
-  if (rows <= 0 || cols <= 0 || rows > limit || cols > limit) {
+static Window New_Window(int rows, int cols, uint8_t attr, int row_limit, int col_limit) {
+  if (rows <= 0 || cols <= 0 || rows > row_limit || cols > col_limit) {
     g_error = kErrBadArgument;
     return nullptr;
   }
@@ -141,17 +144,16 @@ static Window New_Window(int rows, int cols, uint8_t attr, int limit) {
 }
 
 Window WN_Create(int rows, int cols, uint8_t attr) {
-  Window w = New_Window(rows, cols, attr, 4096);
+  Window w = New_Window(rows, cols, attr, 4096, 4096);
   if (w) w->image.assign(static_cast<size_t>(rows) * cols, Cell{' ', attr});
   return w;
 }
 
 Window WN_CreateVirtual(int rows, int cols, uint8_t attr) {
-  Window w = New_Window(rows, cols, attr, 32767);
+  Window w = New_Window(rows, cols, attr, kVirtualMaxRows, 32767);
   if (!w) return nullptr;
   w->blank_attr = attr;
   w->ragged = true;
-  w->lines.resize(rows);
   return w;
 }
 
@@ -398,7 +400,7 @@ void WN_Clear(Window w, uint8_t attr) {
   if (!Valid(w)) return;
   std::fill(w->image.begin(), w->image.end(), Cell{' ', attr});
   if (w->ragged) {
-    for (std::vector<Cell>& line : w->lines) line.clear();
+    w->lines.clear();
     w->blank_attr = attr;
   }
   w->out_row = w->out_col = 0;

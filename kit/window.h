@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/term/cell.h"
@@ -49,11 +50,16 @@ struct KWindow {
   int cols = 0;
   uint8_t attr = 0x07;
   std::vector<Cell> image;  // rows * cols, row-major (empty for a virtual window)
-  // A virtual window (WN_CreateVirtual) keeps one line per row, each only as
-  // long as its last written cell, so a large tree costs what is drawn on it.
+  // A virtual window (WN_CreateVirtual) keeps only the rows written on it,
+  // each only as long as its last written cell, so a large tree costs what
+  // is drawn on it.
   bool ragged = false;
-  std::vector<std::vector<Cell>> lines;
+  std::unordered_map<int, std::vector<Cell>> lines;
   uint8_t blank_attr = 0x07;  // colour of the cells never written
+  // Paints what is not stored (a menu's items, a tree's lines) over cells
+  // [col, col + count) of row, which hold the stored cells on entry.
+  void (*paint)(void* ctx, int row, int col, int count, Cell* cells) = nullptr;
+  void* paint_ctx = nullptr;
   // Released together with the window (a tree window's menu).
   void* owner = nullptr;
   void (*release_owner)(void* owner) = nullptr;
@@ -69,15 +75,34 @@ struct KWindow {
   int options[kOptCount] = {};
 
   Cell& at(int r, int c) {
-    if (!ragged) return image[r * cols + c];
+    if (!ragged) return image[static_cast<size_t>(r) * cols + c];
     std::vector<Cell>& line = lines[r];
     if (c >= static_cast<int>(line.size())) line.resize(c + 1, Cell{' ', blank_attr});
     return line[c];
   }
+  // The stored cell, without what a painter adds.
+  Cell stored(int r, int c) const {
+    if (!ragged) return image[static_cast<size_t>(r) * cols + c];
+    auto it = lines.find(r);
+    if (it == lines.end() || c >= static_cast<int>(it->second.size())) return Cell{' ', blank_attr};
+    return it->second[c];
+  }
+  // Stored cells [col, col + count) of row r.
+  void stored_row(int r, int col, int count, Cell* out) const {
+    if (!ragged) {
+      for (int k = 0; k < count; ++k) out[k] = image[static_cast<size_t>(r) * cols + col + k];
+      return;
+    }
+    auto it = lines.find(r);
+    int have = it == lines.end() ? 0 : static_cast<int>(it->second.size());
+    for (int k = 0; k < count; ++k)
+      out[k] = col + k < have ? it->second[col + k] : Cell{' ', blank_attr};
+  }
+  // The cell as it is shown.
   Cell get(int r, int c) const {
-    if (!ragged) return image[r * cols + c];
-    const std::vector<Cell>& line = lines[r];
-    return c < static_cast<int>(line.size()) ? line[c] : Cell{' ', blank_attr};
+    Cell cell = stored(r, c);
+    if (paint) paint(paint_ctx, r, c, 1, &cell);
+    return cell;
   }
 };
 using Window = KWindow*;
@@ -97,8 +122,9 @@ int KT_Error();
 void KT_SetError(int number);
 
 Window WN_Create(int rows, int cols, uint8_t attr);
-// A window larger than the screen (up to 32767 x 32767) that is shown through
-// a view; only the cells written on it take memory.
+// A window larger than the screen (up to kVirtualMaxRows x 32767) that is
+// shown through a view; only the cells written on it take memory.
+constexpr int kVirtualMaxRows = 1 << 28;
 Window WN_CreateVirtual(int rows, int cols, uint8_t attr);
 void WN_Destroy(Window w);
 // Displays the window at loc with a view of vh x vw cells starting at image

@@ -11,8 +11,8 @@ struct CFS_Container;
 struct CT_Node {
   char name[14];     // the root of a whole-drive container is " \(ROOT) "
   int32_t position;  // offset of the directory's 18-byte record; 0 for a drive root
-  int16_t row;       // position of the node's item in the tree window
-  int16_t col;
+  int32_t row;       // position of the node's item in the tree window
+  int32_t col;
   CT_Node* parent;
   CT_Node* child;  // first subdirectory
   CT_Node* prev;
@@ -22,8 +22,8 @@ struct CT_Node {
 struct CT_Tree {
   CT_Node* root;
   Menu window;     // the tree window, null until built
-  int16_t width;   // columns the tree needs
-  int16_t height;  // rows the tree needs plus 3
+  int32_t width;   // columns the tree needs
+  int32_t height;  // rows the tree needs plus 3
 };
 
 // Set by CT_LoadTree when the container holds a single file (no tree).

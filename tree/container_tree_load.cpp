@@ -34,11 +34,11 @@ class Tree_Builder final : public CFS_Walk_Visitor {
     if (last_) {
       last_->next = node;
       node->prev = last_;
-      if (rows < INT16_MAX - 3) ++rows;
+      ++rows;
     } else {
       parent_->child = node;
     }
-    int16_t x = static_cast<int16_t>(5 + 16 * depth);
+    int32_t x = 5 + 16 * depth;
     if (max_x < x) max_x = x;
     parent_ = node;
     last_ = nullptr;
@@ -52,7 +52,7 @@ class Tree_Builder final : public CFS_Walk_Visitor {
     return true;
   }
 
-  int16_t max_x = 0, rows = 1;
+  int32_t max_x = 0, rows = 1;
   bool have_top = false;
 
  private:
@@ -101,7 +101,7 @@ bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container) {
   }
   t->root = root;
   t->width = builder.max_x;
-  t->height = static_cast<int16_t>(builder.rows + 3);
+  t->height = builder.rows + 3;
   MN_Destroy(t->window);
   t->window = nullptr;
   return CT_BuildWindow(t, kTreeViewRows, kTreeViewCols, Tree_Attrs[kTA_Normal],

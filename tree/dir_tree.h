@@ -16,16 +16,19 @@ struct DT_Node {
   DT_Node* child;  // first subdirectory
   DT_Node* prev;
   DT_Node* next;
-  int16_t row;  // position of the node's item in its tree window
-  int16_t col;
+  int32_t row;  // position of the node's item in its tree window
+  int32_t col;
 };
 
 struct DT_Drive {
   char name[4];  // "C:"
   DT_Node* root;
   Window window;
-  int16_t width;   // columns the tree needs
-  int16_t height;  // rows the tree needs plus 3
+  int32_t width;   // columns the tree needs
+  int32_t height;  // rows the tree needs plus 3
+  int32_t count;   // directories in the tree, the root among them
+  // Directories the scan left out because their paths would pass 260 bytes.
+  int32_t too_long;
 };
 
 constexpr int kDT_MaxDrives = 26;
@@ -36,9 +39,9 @@ inline DT_Drive* DT_Chosen_Drive = nullptr;
 // The root of the tree DT_FindAt searches.
 inline DT_Node* DT_Lookup_Root = nullptr;
 // Layout counters of a scan: running column, largest column, rows.
-inline int16_t DT_X = 0;
-inline int16_t DT_Max_X = 0;
-inline int16_t DT_Rows = 0;
+inline int32_t DT_X = 0;
+inline int32_t DT_Max_X = 0;
+inline int32_t DT_Rows = 0;
 
 // What the scan notice is told: the drive, whether the scan starts (1) or has
 // ended (0), and a place where the notice keeps its window between the calls.
@@ -66,6 +69,11 @@ char* DT_makepath(DT_Node* node, char* out);
 DT_Node* DT_FindPath(const char* path);
 DT_Node* DT_FindAt(int row, int col);
 void DT_FreeTree(DT_Node* node);
+// A zeroed node with its zeroed search record (node->find), kept together
+// so a large tree costs little; null when memory runs out.
+DT_Node* DT_NewNode();
+// Releases one node and its search record, not its children or siblings.
+void DT_DeleteNode(DT_Node* node);
 void DT_FreeAll();
 void DT_DropWindows();
 int DT_ChangeDir(const char* path);

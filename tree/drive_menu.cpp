@@ -6,6 +6,7 @@
 #include "kit/menu.h"
 #include "tree/dir_tree.h"
 #include "tree/shared_windows.h"
+#include "tree/tree_notice.h"
 #include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
@@ -24,7 +25,7 @@ int DriveChosen(MU_KeyRec*, MU_Pos* pos) {
   for (int i = 0; i < g_count; ++i) {
     if (g_items[i].row != pos->row || g_items[i].col != pos->col) continue;
     DT_Drive* drive = &DT_Drives[i];
-    DT_Prepare(drive);
+    DT_PrepareOrSay(drive);
     DT_Chosen_Drive = drive;
     return 1;
   }

@@ -13,40 +13,48 @@
 namespace {
 
 void* g_notice_slot = nullptr;
+// What the walk counts besides the layout: directories made, and those
+// left out because their DOS paths would pass 260 bytes.
+int32_t g_count = 0;
+int32_t g_too_long = 0;
 
 // One directory's subdirectories as a sibling list; the walk keeps the
-// layout counters as the tree window needs them.
-DT_Node* ScanDir(Dos_ScanDir* dir, DT_Node* parent) {
-  DT_X = static_cast<int16_t>(DT_X + 16);
+// layout counters as the tree window needs them. dos_len is the length of
+// the directory's DOS path.
+DT_Node* ScanDir(Dos_ScanDir* dir, DT_Node* parent, size_t dos_len) {
+  DT_X += 16;
   std::vector<Dos_SubDir> subs;
   Dos_ScanList(dir, &subs);
   DT_Node* first = nullptr;
   DT_Node* last = nullptr;
   for (const Dos_SubDir& sub : subs) {
+    size_t len = dos_len + (dos_len > 3 ? 1 : 0) + std::strlen(sub.name);
+    if (len >= static_cast<size_t>(kPathSize)) {
+      ++g_too_long;
+      continue;
+    }
     DT_Find rec;
     Dos_ScanDir* child_dir = Dos_ScanEnter(dir, sub, &rec);
-    if (!child_dir) continue;  // unreadable, pseudo file system, loop, too long
-    DT_Node* node = new (std::nothrow) DT_Node{};
-    DT_Find* find = node ? new (std::nothrow) DT_Find(rec) : nullptr;
-    if (!node || !find) {
+    if (!child_dir) continue;  // unreadable, pseudo file system, loop
+    DT_Node* node = DT_NewNode();
+    if (!node) {
       // Out of memory: this directory is shown without subdirectories.
-      delete node;
       Dos_ScanClose(child_dir);
       DT_FreeTree(first);
       return nullptr;
     }
-    node->find = find;
+    *node->find = rec;
     node->parent = parent;
-    node->child = ScanDir(child_dir, node);
+    ++g_count;
+    node->child = ScanDir(child_dir, node, len);
     Dos_ScanClose(child_dir);
     if (DT_Max_X < DT_X) DT_Max_X = DT_X;
-    DT_X = static_cast<int16_t>(DT_X - 16);
+    DT_X -= 16;
     if (DT_X < 5) DT_X = 5;
     if (last) {
       last->next = node;
       node->prev = last;
-      // Saturates: a window cannot show more rows than a 16-bit height holds.
-      if (DT_Rows < INT16_MAX - 3) ++DT_Rows;
+      ++DT_Rows;
     } else {
       first = node;
     }
@@ -64,7 +72,7 @@ DT_Node* DT_ScanDir(DT_Node* parent) {
   if (Dos_GetCwd(-1, &cwd)) return nullptr;
   Dos_ScanDir* dir = Dos_ScanOpen(cwd.c_str(), nullptr);
   if (!dir) return nullptr;
-  DT_Node* first = ScanDir(dir, parent);
+  DT_Node* first = ScanDir(dir, parent, cwd.size());
   Dos_ScanClose(dir);
   return first;
 }
@@ -80,14 +88,9 @@ void DT_ScanDrive(DT_Drive* drive) {
     DT_FreeTree(drive->root);
     drive->root = nullptr;
   }
-  DT_Node* root = new (std::nothrow) DT_Node{};
-  DT_Find* find = root ? new (std::nothrow) DT_Find{} : nullptr;
-  if (!root || !find) {
-    delete root;
-    return;
-  }
-  root->find = find;
-  std::memcpy(find->name, drive->name, 3);
+  DT_Node* root = DT_NewNode();
+  if (!root) return;
+  std::memcpy(root->find->name, drive->name, 3);
   Scan_Info info{};
   std::memcpy(info.drive, drive->name, sizeof info.drive);
   info.slot = &g_notice_slot;
@@ -98,6 +101,8 @@ void DT_ScanDrive(DT_Drive* drive) {
   DT_Max_X = 0;
   DT_X = -11;
   DT_Rows = 1;
+  g_count = 1;
+  g_too_long = 0;
   root->child = DT_ScanDir(root);
   if (!root->child) {
     DT_Max_X = 11;
@@ -105,7 +110,9 @@ void DT_ScanDrive(DT_Drive* drive) {
   }
   drive->root = root;
   drive->width = DT_Max_X;
-  drive->height = static_cast<int16_t>(DT_Rows + 3);
+  drive->height = DT_Rows + 3;
+  drive->count = g_count;
+  drive->too_long = g_too_long;
   if (Scan_Progress) {
     info.open = 0;
     Scan_Progress(&info);

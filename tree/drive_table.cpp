@@ -52,8 +52,7 @@ void DT_FreeTree(DT_Node* node) {
   while (node) {
     DT_Node* next = node->next;
     DT_FreeTree(node->child);
-    delete node->find;
-    delete node;
+    DT_DeleteNode(node);
     node = next;
   }
 }

@@ -20,8 +20,8 @@ struct FT_Entry {
   int32_t size;
   uint16_t date;  // DOS packed: day 0-4, month 5-8, years since 1980 9-15
   uint8_t marked;
-  int16_t row;  // position of the file's item in the list window
-  int16_t col;
+  int32_t row;  // position of the file's item in the list window
+  int32_t col;
   FT_Entry* next;
 };
 
@@ -32,8 +32,10 @@ struct FNode {
   Menu window;  // null until built
   int16_t count;
   int16_t columns;  // 4: names only; 2: name, size and date
-  // Not part of the record's old layout: which kind of node dir is.
+  // Not part of the record's old layout: which kind of node dir is, and
+  // how many files of the directory the list could not hold.
   int16_t in_container;
+  int32_t left_out;
 };
 
 // Flags of the file-list run.

@@ -23,7 +23,11 @@ class List_Builder final : public CFS_Walk_Visitor {
  public:
   explicit List_Builder(FNode* list) : list_(list) {}
   bool File(const CFS_File_Entry& entry, int64_t, int) override {
-    if (list_->count >= kFT_MaxFiles) return false;
+    // Past the list's limit the files are only counted, for the line that says so.
+    if (list_->count >= kFT_MaxFiles) {
+      ++left_out;
+      return true;
+    }
     if (!FT_Append(list_, &tail_, entry.name, entry.attrib, entry.size, entry.date)) {
       out_of_memory = true;
       return false;
@@ -31,6 +35,7 @@ class List_Builder final : public CFS_Walk_Visitor {
     return true;
   }
   bool out_of_memory = false;
+  int32_t left_out = 0;
 
  private:
   FNode* list_;
@@ -72,6 +77,7 @@ FNode* CFS_File_List(CT_Node* node, const CFS_Container* container, int columns)
     delete list;
     return nullptr;
   }
+  list->left_out = builder.left_out;
   return list;
 }
 

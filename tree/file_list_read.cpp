@@ -80,9 +80,11 @@ FNode* FT_ReadDir(DT_Node* dir, int columns, const char* suffix) {
   FT_Entry* tail = nullptr;
   for (int rc = Dos_FindFirst(pattern.c_str(), kPlainFiles, &rec); rc == 0;
        rc = Dos_FindNext(&rec)) {
+    // Past what the list holds the files are only counted, for the
+    // closing line.
     if (list->count == kFT_MaxFiles) {
-      Dos_FindClose(&rec);
-      break;
+      ++list->left_out;
+      continue;
     }
     if (!FT_Append(list, &tail, rec.name, rec.attrib, rec.size, rec.date)) {
       Dos_FindClose(&rec);

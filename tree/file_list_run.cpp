@@ -54,7 +54,7 @@ Sel_List* FT_RunList(FNode* list, Window strip, const Win_Loc* list_loc, const W
   bool single = flags & kFT_Single;
   Mark_Begin(m, list, Mark_Ops_For<FNode, FT_Entry>(), mark, limit);
   if (flags & kFT_KeepMarks)
-    Mark_State.marked = static_cast<int16_t>(CountMarked(list));
+    Mark_State.marked = CountMarked(list);
   else
     List_MarkAll(m, false);
 

@@ -82,8 +82,8 @@ int FT_BuildWindow(FNode* list, int min_rows, uint16_t normal, uint16_t highligh
       return ItemFailed(list);
     }
     SetItemColour(m, FT_HasAttrColour(e->attribute) ? attribute : normal);
-    e->row = static_cast<int16_t>(row);
-    e->col = static_cast<int16_t>(col);
+    e->row = row;
+    e->col = col;
     if (list->columns == 2) {
       char text[32];
       std::snprintf(text, sizeof text, "%10ld", static_cast<long>(e->size));
@@ -103,10 +103,17 @@ int FT_BuildWindow(FNode* list, int min_rows, uint16_t normal, uint16_t highligh
   }
   // The closing line goes under the last row of names.
   if (col != kFirstCol) ++row;
-  if (list->first)
+  if (list->left_out > 0) {
+    // A list cut at its 16-bit count says so where it ends.
+    char text[80];
+    std::snprintf(text, sizeof text, "Only the first %d files are listed; %ld more are not shown",
+                  static_cast<int>(list->count), static_cast<long>(list->left_out));
+    Put(m->win, row, kFirstCol, text, lines);
+  } else if (list->first) {
     Put(m->win, row, 32, "End of Directory", lines);
-  else
+  } else {
     Put(m->win, row, kFirstCol, "NO FILES FOUND!", normal);
+  }
 
   WN_SetOption(m->win, kOptScrollLeft, 16);
   WN_SetOption(m->win, kOptScrollRight, 16);

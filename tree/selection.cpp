@@ -8,6 +8,7 @@
 #include "tree/drive_menu.h"
 #include "tree/selection_stages.h"
 #include "tree/shared_windows.h"
+#include "tree/tree_notice.h"
 #include "tree/tree_window.h"
 #include "ui/grid_reader.h"
 
@@ -170,6 +171,6 @@ int CFS_SelectOnDrive(char* path, const char* list_title, const char* list_promp
   const char* where = path && path[0] ? path : DT_GetCwd(cwd);
   DT_Drive* drive = where ? DT_DriveOf(where[0]) : nullptr;
   DT_Chosen_Drive = drive;
-  if (drive && DT_Prepare(drive)) TreeStage(drive);
+  if (DT_PrepareOrSay(drive)) TreeStage(drive);
   return Finish(before, result);
 }

@@ -37,6 +37,10 @@ Menu DT_LayoutTree(DT_Node* root, int rows, int cols, int view_rows, int view_co
 Menu CT_LayoutTree(CT_Node* root, int rows, int cols, int view_rows, int view_cols, uint16_t normal,
                    uint16_t highlight, uint16_t lines);
 
+// The node drawn at an item's place of a tree window, or null.
+DT_Node* DT_ItemNode(Menu m, int row, int col);
+CT_Node* CT_ItemNode(Menu m, int row, int col);
+
 // Builds the drive's tree window and stores it in the drive (its window is
 // the menu's, and destroying it releases the menu); on failure the drive's
 // window stays null.

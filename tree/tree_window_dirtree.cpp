@@ -2,6 +2,7 @@
 #include "platform/bios/console.h"
 #include "platform/term/program_exit.h"
 #include "tree/shared_windows.h"
+#include "tree/tree_notice.h"
 #include "tree/tree_window.h"
 #include "ui/grid_reader.h"
 
@@ -60,7 +61,7 @@ Sel_List* DirTreeWin(const char* title, const char* prompt, DT_Drive* drive, int
     return sel;
   };
   if (!drive) drive = DT_DriveOf(Cur_Path[0]);
-  if (drive && !drive->window) DT_Prepare(drive);
+  if (drive && !drive->window) DT_PrepareOrSay(drive);
 
   Win_Loc view{Is_Color, 0, kTreeViewRow, kTreeViewCol};
   Win_Loc strip_loc{Is_Color, 0, kStripRow, kStripCol};

@@ -9,8 +9,6 @@
 
 namespace {
 
-CT_Node* g_container_root = nullptr;
-
 // The strip shows text from its first column, cut to its width, blanks after.
 void WriteStrip(Window strip, const char* text) {
   if (!strip) return;
@@ -22,16 +20,16 @@ void WriteStrip(Window strip, const char* text) {
   WN_Refresh(strip);
 }
 
-void DiskStep(Menu, Window strip, int row, int col) {
+void DiskStep(Menu m, Window strip, int row, int col) {
   char path[kPathSize];
-  DT_Node* node = row < 0 ? nullptr : DT_FindAt(row, col);
+  DT_Node* node = row < 0 ? nullptr : DT_ItemNode(m, row, col);
   const char* text = node ? DT_makepath(node, path) : nullptr;
   WriteStrip(strip, text ? text : kPathNotFound);
 }
 
-void ContainerStep(Menu, Window strip, int row, int col) {
+void ContainerStep(Menu m, Window strip, int row, int col) {
   char path[kPathSize];
-  CT_Node* node = row < 0 ? nullptr : CT_FindAt(g_container_root, row, col);
+  CT_Node* node = row < 0 ? nullptr : CT_ItemNode(m, row, col);
   const char* text = node ? CT_makepath(node, path) : nullptr;
   WriteStrip(strip, text ? text : kPathNotFound);
 }
@@ -126,7 +124,7 @@ DT_Node* DT_RunTree(DT_Drive* drive, Window strip, const Win_Loc* tree_loc,
   Key_Line key_line(kKeysDriveTree);
   if (!ReadTree(m, strip, start, read_options, &DiskStep, &row, &col)) return nullptr;
   DT_Lookup_Root = drive->root;
-  return DT_FindAt(row, col);
+  return DT_ItemNode(m, row, col);
 }
 
 CT_Node* CT_RunTree(CT_Tree* tree, Window strip, const Win_Loc* tree_loc, const Win_Loc* strip_loc,
@@ -137,10 +135,8 @@ CT_Node* CT_RunTree(CT_Tree* tree, Window strip, const Win_Loc* tree_loc, const 
   }
   Menu m = tree->window;
   if (!ShowBoth(m, strip, tree_loc, strip_loc, view_rows, view_cols, border)) return nullptr;
-  g_container_root = tree->root;
   int row = -1, col = -1;
   Key_Line key_line(kKeysContainerTree);
   bool chosen = ReadTree(m, strip, 0, read_options, &ContainerStep, &row, &col);
-  g_container_root = nullptr;
-  return chosen ? CT_FindAt(tree->root, row, col) : nullptr;
+  return chosen ? CT_ItemNode(m, row, col) : nullptr;
 }

@@ -38,7 +38,7 @@ void Mark_Begin(Menu menu, void* list, const Mark_Ops* ops, uint16_t mark_colour
   Mark_State.list = list;
   Mark_State.ops = ops;
   Mark_State.mark = mark_colour;
-  Mark_State.limit = static_cast<int16_t>(limit);
+  Mark_State.limit = limit;
   uint16_t high = menu ? menu->high_attr : 0;
   Mark_State.normal_high = high;
   Mark_State.marked_high = static_cast<uint16_t>((high & 0xF0) | (mark_colour & 0x0F));
@@ -50,7 +50,7 @@ void List_Mark(Menu m, int item) {
     if (Mark_State.limit != Files()) return;
     MN_SetItemColour(m, 0, static_cast<uint8_t>(Mark_State.mark));
     List_MarkAll(m, true);
-    Mark_State.marked = static_cast<int16_t>(Files());
+    Mark_State.marked = Files();
     Changed(m);
     return;
   }

@@ -17,10 +17,12 @@ bool Selectable(Menu m, int i) {
 int StartAt(Menu m, int row, int col) {
   int i = MN_FindItem(m, row, col);
   if (Selectable(m, i)) return i;
-  for (int k = 0; k < Items(m); ++k)
-    if (Selectable(m, k) && m->items[k].col == col) return k;
-  for (int k = 0; k < Items(m); ++k)
-    if (Selectable(m, k) && m->items[k].row == row) return k;
+  for (MN_Line line : {MN_ColumnItems(m, col), MN_RowItems(m, row)}) {
+    int first = -1;
+    for (int k = line.begin; k < line.end; ++k)
+      if (Selectable(m, line[k]) && (first < 0 || line[k] < first)) first = line[k];
+    if (first >= 0) return first;
+  }
   return MN_NearestItem(m, -1, kActFirst, false);
 }
 

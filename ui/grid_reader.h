@@ -71,8 +71,8 @@ struct Grid_Marks {
   void* list = nullptr;
   const Mark_Ops* ops = nullptr;
   uint16_t mark = 0;  // colour of marked items
-  int16_t marked = 0;
-  int16_t limit = 0;
+  int32_t marked = 0;
+  int32_t limit = 0;
   uint16_t normal_high = 0;  // the menu's highlight colour at the start
   uint16_t marked_high = 0;  // its background with the mark colour's foreground
 };

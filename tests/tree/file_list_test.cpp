@@ -241,6 +241,24 @@ TEST_F(FileList, EmptyListSaysNoFilesFound) {
   EXPECT_EQ(list->window->items.size(), 1u) << "only the header";
 }
 
+TEST_F(FileList, ADirectoryPastTheListsCountSaysWhatIsNotShown) {
+  // The count is 16-bit: 32767 files are listed, the closing line tells of
+  // the other three instead of "End of Directory".
+  c.Dir("many");
+  for (int i = 0; i < 32770; ++i) c.File("many/f" + std::to_string(i));
+  list = FT_ReadDir(Sub("C:\\MANY"), 4, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count, 32767);
+  EXPECT_EQ(list->left_out, 3);
+  ASSERT_EQ(FT_BuildWindow(list, 13, kNormal, kHigh, kAttr, kLines), 0);
+  Window w = list->window->win;
+  int last_row = 2 + (32767 + 3) / 4;  // the row after the last row of names
+  std::string line;
+  for (int col = 4; col < 63; ++col) line += static_cast<char>(w->get(last_row, col).ch);
+  EXPECT_EQ(line, "Only the first 32767 files are listed; 3 more are not shown");
+  EXPECT_EQ(w->get(last_row, 4).attr, kLines);
+}
+
 TEST_F(FileList, FilesWithAttributeBitsGetTheAttributeColour) {
   c.File("plain.txt");
   c.File("locked.txt");
@@ -279,7 +297,7 @@ TEST(FileListStrip, TextsForNoneOneSomeAndAllMarked) {
   root.child = &sub;
   FT_Entry b{"B.TXT", 0, 0, 0, 0, 0, 0, nullptr};
   FT_Entry a{"A.TXT", 0, 0, 0, 0, 0, 0, &b};
-  FNode list{&sub, &a, nullptr, 2, 4, 0};
+  FNode list{&sub, &a, nullptr, 2, 4, 0, 0};
   struct Case {
     DT_Node* dir;
     int marked;

@@ -194,4 +194,24 @@ TEST_F(Select, OnDriveStartsInTheTreeOfThePathsDrive) {
   EXPECT_EQ(result, nullptr);
 }
 
+TEST_F(Select, ADriveWhoseTreeCannotBeShownSaysSoBeforeTheDriveMenuComesBack) {
+  // Before, the drive menu came back with nothing said.
+  DT_Build_Window = [](DT_Drive*, int, int) { return false; };
+  const std::string line = "Drive C: cannot be shown: its tree window cannot be made.";
+  bool told = false, menu_again = false;
+  term.type(kEnter);
+  term.when_idle([&] {
+    told = Shows(line) && Shows("Hit Any Key to Continue.");
+    EXPECT_TRUE(told) << Screen_Dump();
+  });
+  term.type(" ");
+  term.when_idle([&] {
+    menu_again = Shows("Select a Drive") && !Shows(line);
+    EXPECT_TRUE(menu_again) << Screen_Dump();
+  });
+  term.type(kEsc);
+  EXPECT_EQ(Files(kSelDirectory), 0);
+  EXPECT_TRUE(told && menu_again);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // home mark, strip and hot keys, and the stand-alone chooser.
 #include "tree/tree_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/term/program_exit.h"
@@ -200,6 +201,45 @@ TEST_F(TreeWindow, ChooserWithFilesAndNoListAddressEndsTheProgram) {
   int row, col;
   EXPECT_TRUE(Screen_Find("A NULL **pFNode passed to DirTreeWin w/ Opt_FT", &row, &col))
       << Screen_Dump();
+}
+
+TEST_F(TreeWindow, DirectoriesPastThePathLimitAreToldOfOnTheLastRow) {
+  // Eight-letter names: 28 levels make a DOS path of 254 bytes, a 29th
+  // would pass 259; those are left out of the tree and counted.
+  struct Case {
+    int levels;
+    int beside_last;  // further directories next to the deepest one
+    const char* note;
+  } cases[] = {
+      {28, 0, ""},
+      {29, 0, "1 directory not shown: path longer than 259 characters"},
+      {29, 2, "3 directories not shown: path longer than 259 characters"},
+  };
+  for (const Case& k : cases) {
+    TempDir top;
+    std::string path = top.path();
+    std::string rel;
+    for (int l = 0; l < k.levels; ++l) {
+      rel += (l ? "/" : "") + std::string("level") + static_cast<char>('a' + l % 26) + "xx";
+      top.Dir(rel);
+    }
+    std::string parent = rel.substr(0, rel.rfind('/'));
+    for (int b = 0; b < k.beside_last; ++b) top.Dir(parent + "/other" + std::to_string(b) + "xx");
+    std::string msg;
+    std::string drive_list = "C=" + top.path();
+    ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), SUITE_BUILD_DIR, top.path(), &msg), 0) << msg;
+    DT_InitDrives();
+    drive = DT_DriveOf('C');
+    ASSERT_TRUE(DT_Prepare(drive)) << k.levels;
+    Menu m = DT_TreeMenu(drive);
+    EXPECT_EQ(static_cast<int>(m->items.size()), 1 + std::min(k.levels, 28)) << k.levels;
+    std::string note = k.note;
+    int last = m->win->rows - 1;
+    EXPECT_EQ(Cells(m, last, 4, static_cast<int>(note.size())), note) << k.levels;
+    EXPECT_EQ(Cells(m, last, 4 + static_cast<int>(note.size()), 3), "   ");
+    if (!note.empty()) EXPECT_EQ(m->win->get(last, 4).attr, Tree_Attrs[kTA_Lines]);
+    DT_FreeAll();
+  }
 }
 
 }  // namespace

@@ -371,4 +371,33 @@ TEST_F(GridReader, GridPageMovesTheOriginByTheViewLessOne) {
   WN_Destroy(w);
 }
 
+TEST_F(GridReader, MovesDoNotDependOnTheOrderItemsWereInstalledIn) {
+  // Items installed row by row are their own index by place; any other
+  // order is sorted. A file-list grid of 78 files both ways: every move
+  // from every start ends on the same item.
+  std::vector<std::pair<int, int>> at = {{0, 4}};
+  std::vector<std::string> names = {"HEADER"};
+  for (int i = 0; i < 78; ++i) {
+    at.push_back({2 + i / 4, 4 + 18 * (i % 4)});
+    names.push_back("F" + std::to_string(i));
+  }
+  std::vector<std::pair<int, int>> at_back(at.rbegin(), at.rend());
+  std::vector<std::string> names_back(names.rbegin(), names.rend());
+  const char* moves[] = {kDown, kUp, kRight, kLeft, kPgDn, kPgUp};
+  for (const auto& start : {at[0], at[1], at[30], at[76], at[78]}) {
+    for (const char* move : moves) {
+      Read r[2];
+      for (int order = 0; order < 2; ++order) {
+        Items(40, 76, order ? at_back : at, order ? names_back : names);
+        Show();
+        r[order] = Run(start.first, start.second, kGridMarking, Keys({move, move, "\r"}));
+        MN_Destroy(menu);
+        menu = nullptr;
+      }
+      EXPECT_EQ(r[0].row, r[1].row) << start.first << "," << start.second << " " << move + 1;
+      EXPECT_EQ(r[0].col, r[1].col) << start.first << "," << start.second << " " << move + 1;
+    }
+  }
+}
+
 }  // namespace
