@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 #include "frame/settings.h"
 #include "tests/frame/program_run.h"
@@ -48,41 +49,98 @@ TEST(MainMenu, EscOnTheBarOpensTheQuitMenuWithYesLit) {
   EXPECT_FALSE(after.seen) << "Yes in the quit menu must end the program";
 }
 
-TEST(MainMenu, EscInTheQuitMenuReturnsToTheBar) {
-  ProgramRun run;
-  auto& t = run.term();
-  bool checked = false;
-  t.type(kEsc, kAfterSplashMs);
-  t.type(kEsc);
-  t.when_idle([&] {
-    EXPECT_NE(Screen_Text(5, 67, 11), " Yes       ");
-    EXPECT_TRUE(Screen_AttrIs(2, 67, 12, kHigh)) << Screen_Dump();
-    checked = true;
-  });
-  QuitByKeys(t);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(checked);
-}
+// One place of the screen in a walk: its text is (or is not) `text`, and,
+// when attr is given, every cell has that attribute.
+struct Spot {
+  int row, col, len;
+  const char* text;  // null: only the attribute is checked
+  bool equal;
+  int attr;  // -1: not checked
+};
 
-TEST(MainMenu, BarShowsItsItemsWithTheFirstOneLit) {
-  ProgramRun run;
-  auto& t = run.term();
-  bool checked = false;
-  t.when_idle(
-      [&] {
-        EXPECT_EQ(Screen_Text(2, 1, 13), "    HELP     ");
-        EXPECT_EQ(Screen_Text(2, 15, 18), "   MANAGE FILES   ");
-        EXPECT_EQ(Screen_Text(2, 34, 12), "    VIEW    ");
-        EXPECT_EQ(Screen_Text(2, 47, 19), "   PRINT OPTIONS   ");
-        EXPECT_EQ(Screen_Text(2, 67, 12), "    QUIT    ");
-        EXPECT_TRUE(Screen_AttrIs(2, 1, 13, kHigh));
-        EXPECT_TRUE(Screen_AttrIs(2, 15, 18, kText));
-        checked = true;
-      },
-      kAfterSplashMs);
-  QuitByKeys(t);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(checked);
+struct Walk {
+  const char* what;
+  std::vector<const char*> keys;  // after the splash
+  std::vector<Spot> spots;        // checked once the keys are read
+  std::vector<const char*> back;  // to the bar again
+  bool aborted = false;           // the menu left counts as an abort
+};
+
+const Walk kWalks[] = {
+    {"the bar shows its items with the first one lit",
+     {},
+     {{2, 1, 13, "    HELP     ", true, kHigh},
+      {2, 15, 18, "   MANAGE FILES   ", true, kText},
+      {2, 34, 12, "    VIEW    ", true, -1},
+      {2, 47, 19, "   PRINT OPTIONS   ", true, -1},
+      {2, 67, 12, "    QUIT    ", true, -1}},
+     {}},
+    {"Esc in the quit menu returns to the bar",
+     {kEsc, kEsc},
+     {{5, 67, 11, " Yes       ", false, -1}, {2, 67, 12, nullptr, true, kHigh}},
+     {}},
+    {"Down on the bar opens the pull-down",
+     {"m", kDown},
+     {{4, 15, 18, " Set Defaults     ", true, kHigh}, {9, 15, 18, " Rename File      ", true, -1}},
+     {kEsc}},
+    {"Right in Manage Files opens View",
+     {"m", kEnter, kRight},
+     {{4, 34, 16, " View File      ", true, -1},
+      {4, 15, 18, " Set Defaults     ", false, -1},
+      {2, 34, 12, nullptr, true, kHigh}},
+     {kEsc}},
+    {"Left in Help wraps to the quit menu",
+     {kEnter, kLeft},
+     {{4, 67, 11, " No        ", true, kHigh},
+      {2, 67, 12, nullptr, true, kHigh},
+      {4, 1, 15, " Overview      ", false, -1}},
+     {kEsc}},
+    {"a hot key of Set Defaults only moves the highlight",
+     {"m", kEnter, kEnter, "d"},
+     {{7, 22, 17, " Set File Format ", true, kHigh},
+      {9, 32, 26, " Name Only/4 Columns      ", false, -1}},
+     {kEsc, kEsc}},
+    {"a second hot key moves it back",
+     {"m", kEnter, kEnter, "d", "f"},
+     {{6, 22, 17, nullptr, true, kHigh}},
+     {kEsc, kEsc}},
+    {"Esc in the Protect menu goes back to Manage Files",
+     {"m", kEnter, "p", kEnter, kEsc},
+     {{6, 22, 21, " Protect File        ", false, -1}, {5, 15, 18, nullptr, true, kHigh}},
+     {kEsc},
+     true},
+};
+
+TEST(MainMenu, KeysMoveThroughTheBarAndItsMenus) {
+  for (const Walk& w : kWalks) {
+    SCOPED_TRACE(w.what);
+    ProgramRun run;
+    auto& t = run.term();
+    bool checked = false;
+    for (size_t i = 0; i < w.keys.size(); ++i) t.type(w.keys[i], i == 0 ? kAfterSplashMs : 0);
+    t.when_idle(
+        [&] {
+          for (const Spot& s : w.spots) {
+            if (s.text) {
+              EXPECT_EQ(Screen_Text(s.row, s.col, s.len) == s.text, s.equal)
+                  << s.row << "," << s.col << "\n"
+                  << Screen_Dump();
+            }
+            if (s.attr >= 0) {
+              EXPECT_TRUE(Screen_AttrIs(s.row, s.col, s.len, static_cast<uint8_t>(s.attr)))
+                  << s.row << "," << s.col << "\n"
+                  << Screen_Dump();
+            }
+          }
+          if (w.aborted) EXPECT_EQ(User_Abort, 1);
+          checked = true;
+        },
+        w.keys.empty() ? kAfterSplashMs : 0);
+    for (const char* k : w.back) t.type(k);
+    QuitByKeys(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(checked);
+  }
 }
 
 TEST(MainMenu, SplashLastsFiveSecondsAndTypedKeysWait) {
@@ -108,88 +166,6 @@ TEST(MainMenu, SplashLastsFiveSecondsAndTypedKeysWait) {
   EXPECT_TRUE(after);
 }
 
-TEST(MainMenu, DownOnTheBarOpensThePulldown) {
-  ProgramRun run;
-  auto& t = run.term();
-  bool checked = false;
-  t.type("m", kAfterSplashMs);
-  t.type(kDown);
-  t.when_idle([&] {
-    EXPECT_EQ(Screen_Text(4, 15, 18), " Set Defaults     ") << Screen_Dump();
-    EXPECT_TRUE(Screen_AttrIs(4, 15, 18, kHigh));
-    EXPECT_EQ(Screen_Text(9, 15, 18), " Rename File      ");
-    checked = true;
-  });
-  t.type(kEsc);
-  QuitByKeys(t);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(checked);
-}
-
-TEST(MainMenu, RightInManageFilesOpensView) {
-  ProgramRun run;
-  auto& t = run.term();
-  bool checked = false;
-  t.type("m", kAfterSplashMs);
-  t.type(kEnter);
-  t.type(kRight);
-  t.when_idle([&] {
-    EXPECT_EQ(Screen_Text(4, 34, 16), " View File      ") << Screen_Dump();
-    EXPECT_NE(Screen_Text(4, 15, 18), " Set Defaults     ");
-    EXPECT_TRUE(Screen_AttrIs(2, 34, 12, kHigh));
-    checked = true;
-  });
-  t.type(kEsc);
-  QuitByKeys(t);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(checked);
-}
-
-TEST(MainMenu, LeftInHelpWrapsToTheQuitMenu) {
-  ProgramRun run;
-  auto& t = run.term();
-  bool checked = false;
-  t.type(kEnter, kAfterSplashMs);
-  t.type(kLeft);
-  t.when_idle([&] {
-    EXPECT_EQ(Screen_Text(4, 67, 11), " No        ") << Screen_Dump();
-    EXPECT_TRUE(Screen_AttrIs(4, 67, 11, kHigh));
-    EXPECT_TRUE(Screen_AttrIs(2, 67, 12, kHigh));
-    EXPECT_NE(Screen_Text(4, 1, 15), " Overview      ");
-    checked = true;
-  });
-  t.type(kEsc);
-  QuitByKeys(t);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(checked);
-}
-
-TEST(MainMenu, HotKeysOfSetDefaultsOnlyMoveTheHighlight) {
-  ProgramRun run;
-  auto& t = run.term();
-  int checks = 0;
-  t.type("m", kAfterSplashMs);
-  t.type(kEnter);  // Manage Files
-  t.type(kEnter);  // Set Defaults
-  t.type("d");
-  t.when_idle([&] {
-    EXPECT_TRUE(Screen_AttrIs(7, 22, 17, kHigh)) << Screen_Dump();
-    EXPECT_EQ(Screen_Text(7, 22, 17), " Set File Format ");
-    EXPECT_NE(Screen_Text(9, 32, 26), " Name Only/4 Columns      ");
-    ++checks;
-  });
-  t.type("f");
-  t.when_idle([&] {
-    EXPECT_TRUE(Screen_AttrIs(6, 22, 17, kHigh));
-    ++checks;
-  });
-  t.type(kEsc);
-  t.type(kEsc);
-  QuitByKeys(t);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(checks, 2);
-}
-
 TEST(MainMenu, TwoColumnFormatLastsForTheRun) {
   List_Columns = 2;  // a setting of an earlier run is not kept
   ProgramRun run;
@@ -213,28 +189,6 @@ TEST(MainMenu, TwoColumnFormatLastsForTheRun) {
   EXPECT_EQ(run.run(), 0);
   EXPECT_EQ(seen[0], 4);
   EXPECT_EQ(seen[1], 2);
-}
-
-TEST(MainMenu, EscInProtectMenuGoesBackToManageFiles) {
-  ProgramRun run;
-  auto& t = run.term();
-  bool checked = false;
-  t.type("m", kAfterSplashMs);
-  t.type(kEnter);
-  t.type("p");
-  t.type(kEnter);
-  t.when_idle([&] { EXPECT_EQ(Screen_Text(6, 22, 21), " Protect File        ") << Screen_Dump(); });
-  t.type(kEsc);
-  t.when_idle([&] {
-    EXPECT_NE(Screen_Text(6, 22, 21), " Protect File        ");
-    EXPECT_TRUE(Screen_AttrIs(5, 15, 18, kHigh)) << Screen_Dump();
-    EXPECT_EQ(User_Abort, 1);
-    checked = true;
-  });
-  t.type(kEsc);
-  QuitByKeys(t);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(checked);
 }
 
 TEST(MainMenu, PulldownFrameTakesTheMarkedColourWhileAnItemRuns) {
