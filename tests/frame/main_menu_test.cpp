@@ -132,7 +132,9 @@ TEST(MainMenu, KeysMoveThroughTheBarAndItsMenus) {
                   << Screen_Dump();
             }
           }
-          if (w.aborted) EXPECT_EQ(User_Abort, 1);
+          if (w.aborted) {
+            EXPECT_EQ(User_Abort, 1);
+          }
           checked = true;
         },
         w.keys.empty() ? kAfterSplashMs : 0);

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+// The entry point every fuzz target defines (libFuzzer's, or the corpus replay's).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 // A property that must hold for every input. A failure aborts, so libFuzzer
 // keeps the input as a crash and the corpus replay fails; assert() would be
 // compiled out of the ordinary build.

@@ -24,7 +24,7 @@ class TreeWindow : public SelectionScreen {
     SelectionScreen::TearDown();
   }
   Menu Build(std::initializer_list<const char*> dirs) {
-    for (const char* d : dirs) c.Dir(d);
+    for (const char* dir : dirs) c.Dir(dir);
     drive = DT_DriveOf('C');
     EXPECT_TRUE(DT_Prepare(drive)) << "the model builds the window through the hook";
     return DT_TreeMenu(drive);
@@ -237,7 +237,9 @@ TEST_F(TreeWindow, DirectoriesPastThePathLimitAreToldOfOnTheLastRow) {
     int last = m->win->rows - 1;
     EXPECT_EQ(Cells(m, last, 4, static_cast<int>(note.size())), note) << k.levels;
     EXPECT_EQ(Cells(m, last, 4 + static_cast<int>(note.size()), 3), "   ");
-    if (!note.empty()) EXPECT_EQ(m->win->get(last, 4).attr, Tree_Attrs[kTA_Lines]);
+    if (!note.empty()) {
+      EXPECT_EQ(m->win->get(last, 4).attr, Tree_Attrs[kTA_Lines]);
+    }
     DT_FreeAll();
   }
 }

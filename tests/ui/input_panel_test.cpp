@@ -186,7 +186,7 @@ const KeyCase kKeyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InputPanelKeys, ::testing::ValuesIn(kKeyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(InputPanel, GreyKeysActLikeTheirPlainTwins) {
   const IP_KeyPair* lists[] = {IP_Edit_Keys, IP_Panel_Keys, nullptr};
@@ -471,7 +471,7 @@ const JustifyCase kJustifyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InputPanelJustify, ::testing::ValuesIn(kJustifyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(InputPanel, TextOptionsApplyOnAcceptanceOnly) {
   char buf[11] = "";
@@ -568,7 +568,7 @@ const RangeCase kRangeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InputPanelRange, ::testing::ValuesIn(kRangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(InputPanel, SignedThirtyTwoBitKeepsItsValue) {
   int32_t n = -2000000000;
@@ -635,7 +635,7 @@ const RefusalCase kRefusalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InputPanelRefusal, ::testing::ValuesIn(kRefusalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Fails the n-th allocation (counting from 1) and every one after it.
 int g_fail_from = 0, g_allocs = 0;
@@ -692,7 +692,7 @@ const MemoryCase kMemoryCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InputPanelMemory, ::testing::ValuesIn(kMemoryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(InputPanel, PromptOutsideTheWindowReturnsTheKitError) {
   char buf[4] = "";
