@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "frame/settings.h"
+#include "tree/tree_paths.h"
 
 CFS_Hook_Table CFS_Hooks;
 

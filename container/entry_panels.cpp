@@ -3,13 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "container/container_buffers.h"
 #include "container/container_hooks.h"
 #include "container/secret_buffer.h"
-#include "frame/settings.h"
 #include "kit/keyboard.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_stream.h"
+#include "ui/display.h"
 #include "ui/input_panel.h"
 #include "ui/menu_layer.h"
 #include "ui/screen_file.h"
@@ -158,9 +159,15 @@ void Show_Wrong_Pass() {
   Win_Loc loc = Main_Loc;
   Show_Screen(kWrongPassScreen, &loc, &No_Border, 1);
 }
-void Hide_Wrong_Pass() { Remove_Screen(kWrongPassScreen); }
-FILE* Open_Read(const char* dos_path) { return Dos_FOpen(dos_path, "rb"); }
-void Console(const char* text) { Con_Puts(text); }
+void Hide_Wrong_Pass() {
+  Remove_Screen(kWrongPassScreen);
+}
+FILE* Open_Read(const char* dos_path) {
+  return Dos_FOpen(dos_path, "rb");
+}
+void Console(const char* text) {
+  Con_Puts(text);
+}
 
 }  // namespace
 
@@ -181,8 +188,8 @@ bool Get_Pass(char* buffer, const char* prompt, int row, int col) {
 }
 
 bool Get_Name(char* buffer, int row, int col) {
-  IP_Field field = Text_Field(3, 17, 8, "Enter Name of Cofferlok File to Create", 8,
-                              Name_KeyFilter, buffer, 9);
+  IP_Field field =
+      Text_Field(3, 17, 8, "Enter Name of Cofferlok File to Create", 8, Name_KeyFilter, buffer, 9);
   int result = Run_Panel(&field, row, col, ".CLF", 25);
   if (result != kIpConfirmed) return false;
   Trim(buffer, false);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "container/container_buffers.h"
 #include "container/container_header.h"
 #include "container/container_hooks.h"
 #include "container/secret_buffer.h"
-#include "frame/settings.h"
 
 FILE* CFS_Open_Container() {
   const char* path = Container_Path ? Container_Path : "";

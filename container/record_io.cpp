@@ -1,12 +1,12 @@
 #include <cstring>
 
 #include "container/cipher.h"
+#include "container/container_buffers.h"
 #include "container/container_hooks.h"
 #include "container/container_writer.h"
 #include "container/entry_name.h"
 #include "container/records.h"
 #include "container/secret_buffer.h"
-#include "frame/settings.h"
 
 namespace {
 

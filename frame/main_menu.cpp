@@ -4,6 +4,9 @@
 #include "frame/settings.h"
 #include "kit/help.h"
 #include "kit/interrupts.h"
+#include "tree/file_list.h"
+#include "ui/abort.h"
+#include "ui/display.h"
 #include "ui/screens.h"
 
 namespace {

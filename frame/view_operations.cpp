@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "container/cipher.h"
+#include "container/container_buffers.h"
 #include "container/open_container.h"
 #include "frame/operations.h"
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/dir_tree.h"
 #include "tree/selection.h"
+#include "tree/tree_paths.h"
+#include "ui/display.h"
 #include "ui/screens.h"
 
 namespace {

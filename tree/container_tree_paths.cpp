@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/container_tree.h"
 
 namespace {

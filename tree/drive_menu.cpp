@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "frame/settings.h"
 #include "kit/menu.h"
 #include "tree/dir_tree.h"
 #include "tree/shared_windows.h"
+#include "ui/display.h"
 #include "ui/menu_layer.h"
 
 namespace {

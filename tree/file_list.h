@@ -12,6 +12,9 @@
 struct DT_Node;
 struct CT_Node;
 
+// File-list format: 4 = names in four columns, 2 = name, size and date.
+inline int16_t List_Columns = 4;
+
 // One file of a list.
 struct FT_Entry {
   char name[13];  // as DOS gives it: upper case, NUL-terminated

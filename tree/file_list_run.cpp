@@ -1,10 +1,10 @@
 #include <new>
 
-#include "frame/settings.h"
 #include "kit/keyboard.h"
 #include "tree/file_list.h"
 #include "tree/file_list_strip.h"
 #include "ui/grid_reader.h"
+#include "ui/help_topics.h"
 #include "ui/menu_layer.h"
 
 namespace {

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <new>
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/dir_tree.h"
 #include "tree/drive_menu.h"
+#include "tree/file_list.h"
 #include "tree/selection_stages.h"
 #include "tree/shared_windows.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 
 namespace {

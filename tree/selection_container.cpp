@@ -1,13 +1,15 @@
 #include <cstring>
 #include <new>
 
-#include "frame/settings.h"
 #include "kit/keyboard.h"
+#include "platform/dos/dos_path.h"
 #include "tree/container_tree.h"
+#include "tree/file_list.h"
 #include "tree/selection.h"
 #include "tree/selection_stages.h"
 #include "tree/shared_windows.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 #include "ui/screens.h"
 

@@ -1,6 +1,6 @@
 #include "tree/shared_windows.h"
 
-#include "frame/settings.h"
+#include "ui/display.h"
 #include "ui/screen_file.h"
 
 bool Show_Shared_Window(Window w, int screen) {

@@ -1,8 +1,9 @@
+#include "tree/tree_paths.h"
+
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_drives.h"

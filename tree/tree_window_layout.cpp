@@ -2,7 +2,6 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/settings.h"
 #include "tree/tree_window.h"
 
 namespace {

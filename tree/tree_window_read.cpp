@@ -1,9 +1,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
+#include "ui/help_topics.h"
 #include "ui/menu_layer.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "frame/settings.h"
 #include "kit/help.h"
 #include "platform/bios/keyboard_queue.h"
 #include "ui/abort.h"
+#include "ui/help_topics.h"
 #include "ui/menu_layer.h"
 
 void Help_KeyFilter(KeyRecord* key, int v1, int v2) {

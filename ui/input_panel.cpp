@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
+#include "ui/help_topics.h"
 
 namespace {
 

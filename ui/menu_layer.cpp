@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/term/program_exit.h"
+#include "ui/display.h"
+#include "ui/help_topics.h"
 
 namespace {
 
@@ -136,8 +137,8 @@ int MU_Run(MU_Menu* menu, uint8_t marked_attr) {
     if (!item) MU_Fail("row/col menu index", -1);
     MU_KeyRec key{ch, scan};
     MU_Pos pos{static_cast<int16_t>(row), static_cast<int16_t>(col)};
-    bool mark = (menu->flags & kMuPulldown) && (win->border.type & 0x1F) != kBorderNone &&
-                !once && Is_Enter(ch, scan);
+    bool mark = (menu->flags & kMuPulldown) && (win->border.type & 0x1F) != kBorderNone && !once &&
+                Is_Enter(ch, scan);
     if (mark) {
       win->border.attr = marked_attr;
       WN_DrawBorder(win);

@@ -12,19 +12,17 @@
 #include <string>
 
 #include "bench/tree/bench_support.h"
-
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/term/headless_terminal.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 
 namespace {
-
-
 
 // 30 top directories, 40 below each, 24 below those: 30,030 in all, five
 // levels at most (a few chains go deeper).
@@ -51,7 +49,6 @@ int MakeTree(const std::string& root) {
   }
   return made;
 }
-
 
 DT_Node* Run(DT_Drive* drive, Window strip) {
   Win_Loc view{1, 0, kTreeViewRow, kTreeViewCol}, strip_loc{1, 0, kStripRow, kStripCol};

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "container/container.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
+#include "platform/dos/dos_path.h"
 
 using Bytes = std::vector<uint8_t>;
 

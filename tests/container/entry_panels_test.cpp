@@ -8,16 +8,18 @@
 #include <cstring>
 #include <string>
 
-#include "frame/settings.h"
+#include "container/container_buffers.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/term/headless_terminal.h"
 #include "tests/container/container_test_util.h"
 #include "tests/support/build_dir.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
+#include "ui/display.h"
 #include "ui/screen_file.h"
 
 namespace {

@@ -7,11 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "frame/settings.h"
-#include "tree/dir_tree.h"
+#include "platform/dos/dos_path.h"
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tree/dir_tree.h"
+#include "tree/tree_paths.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "container/container.h"
+#include "container/container_buffers.h"
 #include "container/trailer.h"
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tests/fuzz/fuzz_container_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "container/container.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
+#include "platform/dos/dos_path.h"
 #include "print/printer_def.h"
 #include "tests/fuzz/fuzz_container_keys.h"
 #include "ui/screen_file.h"

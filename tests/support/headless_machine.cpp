@@ -1,10 +1,10 @@
 #include "tests/support/headless_machine.h"
 
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/term/signals.h"
+#include "ui/abort.h"
 
 HeadlessMachine::HeadlessMachine(bool colour) : term(25, 80, colour) {
   Bios_Reset();

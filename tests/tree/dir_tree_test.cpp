@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_path.h"
 #include "temp_drive.h"
+#include "tree/tree_paths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "tree/drive_menu.h"
 
 #include "tests/tree/selection_fixture.h"
+#include "ui/help_topics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
 
 struct StoredFile {
   std::string name;

@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_path.h"
 #include "platform/term/headless_terminal.h"
 #include "temp_drive.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
 #include "tree/file_list_strip.h"
+#include "tree/tree_paths.h"
 
 namespace {
 

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "frame/settings.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/term/headless_terminal.h"
 #include "platform/term/signals.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
+#include "ui/abort.h"
+#include "ui/display.h"
+#include "ui/help_topics.h"
 
 namespace {
 
