@@ -12,5 +12,5 @@
 #include "container/open_container.h"
 #include "container/password_scramble.h"
 #include "container/records.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 #include "container/state_table.h"

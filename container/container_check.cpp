@@ -7,7 +7,7 @@
 
 #include "container/cipher.h"
 #include "container/key_schedule.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 #include "container/trailer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "container/key_schedule.h"
 #include "container/password_scramble.h"
 #include "container/records.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 
 namespace {
 

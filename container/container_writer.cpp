@@ -13,7 +13,7 @@
 #include "container/key_schedule.h"
 #include "container/password_scramble.h"
 #include "container/records.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 #include "container/trailer.h"
 
 uint8_t CFS_New_Profile = kProfileDefault;

@@ -5,7 +5,7 @@
 
 #include "container/container_buffers.h"
 #include "container/container_hooks.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 #include "kit/keyboard.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_names.h"

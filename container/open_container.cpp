@@ -5,7 +5,7 @@
 #include "container/container_buffers.h"
 #include "container/container_header.h"
 #include "container/container_hooks.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 
 FILE* CFS_Open_Container() {
   const char* path = Container_Path ? Container_Path : "";

@@ -6,7 +6,7 @@
 #include "container/container_writer.h"
 #include "container/entry_name.h"
 #include "container/records.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "container/container_buffers.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 #include "platform/dos/dos_path.h"
 
 bool Menu_Buffers_Alloc() {
