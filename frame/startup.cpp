@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "container/entry_panels.h"
 #include "frame/attributes.h"
 #include "frame/break_handlers.h"
 #include "frame/main_menu.h"
@@ -168,7 +167,6 @@ int Cofferlok_Main(const char* prog_path) {
   Panel_Help_Topic = Multi_Panel_Help_Topic = Display_Panel_Help_Topic = "inputscreen";
   Tree_Help_Topic = "dirtree";
 
-  CFS_Wire_Hooks();
   if (Menu_Buffers_Alloc()) {
     MU_Run(&Main_Menu, static_cast<uint8_t>(Attr_Table[1]));
     Menu_Buffers_Release();

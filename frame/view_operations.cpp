@@ -12,6 +12,7 @@
 #include "tree/selection.h"
 #include "tree/tree_paths.h"
 #include "ui/display.h"
+#include "ui/entry_panels.h"
 #include "ui/screens.h"
 
 namespace {
@@ -31,7 +32,7 @@ void Container_Path_Of(const char* dir, const Sel_List* sel) {
   snprintf(Container_Path, kPathSize, "%s%s%s", dir, sep, sel->files[0]->name);
 }
 
-int View_Loop(const View_Texts& pick, bool directory) {
+int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
   char dir[kPathSize];
   DT_GetCwd(dir);
   Sel_List* sel = nullptr;
@@ -43,7 +44,7 @@ int View_Loop(const View_Texts& pick, bool directory) {
     Remove_Screen(kPickScreen);
     if (!chosen || !sel || sel->count < 1) break;
     Container_Path_Of(dir, sel);
-    FILE* stream = CFS_Open_Container();
+    FILE* stream = CFS_Open_Container(*io.password, *io.console);
     if (!stream) {
       if (directory) break;
       continue;
@@ -71,14 +72,16 @@ int View_Loop(const View_Texts& pick, bool directory) {
 
 int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos*) {
   if (!MU_IsEnter(key)) return 0;
+  Menu_User_Io menu;
   return View_Loop({"View CLF File ", " Locate and Select Cofferlok to View From           "},
-                   false);
+                   false, menu.io());
 }
 
 int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos*) {
   if (!MU_IsEnter(key)) return 0;
-  return View_Loop({"View CLF Dir  ", " Locate and Select Cofferlok To View                "},
-                   true);
+  Menu_User_Io menu;
+  return View_Loop({"View CLF Dir  ", " Locate and Select Cofferlok To View                "}, true,
+                   menu.io());
 }
 
 int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos*) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "container/entry_panels.h"
 #include "frame/attributes.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos_stream.h"
@@ -16,6 +15,7 @@
 #include "platform/term/signals.h"
 #include "ui/abort.h"
 #include "ui/display.h"
+#include "ui/entry_panels.h"
 #include "ui/screen_file.h"
 
 int main(int argc, char** argv) {

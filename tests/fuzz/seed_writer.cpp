@@ -166,8 +166,6 @@ void Printer_Seeds() {
 
 // --- containers ----------------------------------------------------------
 
-void Quiet(const char*) {}
-
 bool Write_File(FILE* out, const char* name, const char* host, const std::string& data) {
   CFS_File_Entry e;
   std::strncpy(e.name, name, sizeof e.name - 1);
@@ -245,8 +243,6 @@ void Container_Seeds() {
     Fail("secret memory");
     return;
   }
-  CFS_Hooks.console = Quiet;
-  CFS_Hooks.message = Quiet;
   Container_Seed("legacy_file.clf", CFS_FORMAT_LEGACY, CFS_KIND_FILE);
   Container_Seed("legacy_tree.clf", CFS_FORMAT_LEGACY, CFS_KIND_TREE);
   Container_Seed("secure_file.clf", CFS_FORMAT_SECURE, CFS_KIND_FILE);

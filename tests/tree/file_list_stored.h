@@ -28,7 +28,6 @@ inline void Stored_Buffers() {
     Pass_Block_Buffer = static_cast<char*>(Secret_Alloc(kPassSize));
   }
   CFS_New_Profile = kProfileFast;
-  CFS_Hooks = CFS_Hook_Table{};
 }
 
 inline void Stored_WriteFile(FILE* out, const StoredFile& f) {
