@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "container/container_buffers.h"
-#include "platform/secret/secret_buffer.h"
 #include "platform/dos/dos_path.h"
+#include "platform/secret/secret_buffer.h"
 
 bool Menu_Buffers_Alloc() {
   Container_Path = static_cast<char*>(calloc(kPathSize, 1));

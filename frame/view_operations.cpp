@@ -70,21 +70,21 @@ int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
 
 }  // namespace
 
-int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos*) {
+int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos*, void*) {
   if (!MU_IsEnter(key)) return 0;
   Menu_User_Io menu;
   return View_Loop({"View CLF File ", " Locate and Select Cofferlok to View From           "},
                    false, menu.io());
 }
 
-int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos*) {
+int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos*, void*) {
   if (!MU_IsEnter(key)) return 0;
   Menu_User_Io menu;
   return View_Loop({"View CLF Dir  ", " Locate and Select Cofferlok To View                "}, true,
                    menu.io());
 }
 
-int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos*) {
+int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos*, void*) {
   if (!MU_IsEnter(key)) return 0;
   char path[kPathSize];
   snprintf(path, sizeof path, "%s", Home_Path);

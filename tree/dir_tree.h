@@ -31,8 +31,6 @@ struct DT_Drive {
 constexpr int kDT_MaxDrives = 26;
 inline DT_Drive DT_Drives[kDT_MaxDrives] = {};
 inline int16_t DT_Drive_Count = 0;
-// The drive chosen last in a drive menu (kept by the selection front end).
-inline DT_Drive* DT_Chosen_Drive = nullptr;
 // The root of the tree DT_FindAt searches.
 inline DT_Node* DT_Lookup_Root = nullptr;
 // Layout counters of a scan: running column, largest column, rows.

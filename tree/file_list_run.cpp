@@ -15,15 +15,18 @@ constexpr uint8_t kEnter = 0x0D, kEnterScan = 0x1C, kPadEnterScan = 0xE0;
 constexpr uint8_t kF10Scan = 0x44;
 
 // The run in progress: the before-key step rewrites the strip from it.
-FNode* g_list = nullptr;
-int g_shown_class = -1;
+struct Strip_State {
+  FNode* list;
+  int shown_class;
+};
 
-void StripStep(Menu, Window strip, int, int) {
+void StripStep(Menu, Window strip, int, int, void* context) {
+  auto* state = static_cast<Strip_State*>(context);
   int marked = Mark_State.marked;
-  int kind = FT_ClassOf(marked, g_list->count);
-  if (kind == g_shown_class) return;
-  g_shown_class = kind;
-  FT_WriteStrip(strip, FT_StripText(g_list, marked, strip->cols));
+  int kind = FT_ClassOf(marked, state->list->count);
+  if (kind == state->shown_class) return;
+  state->shown_class = kind;
+  FT_WriteStrip(strip, FT_StripText(state->list, marked, strip->cols));
 }
 
 // Enter marks and F10 ends the selection while several files may be chosen.
@@ -69,11 +72,9 @@ Sel_List* FT_RunList(FNode* list, Window strip, const Win_Loc* list_loc, const W
   int row = -1, col = -1;
   uint8_t ch = 0, scan = 0;
   if (mnvdisp(m, list_loc, view_rows, view_cols, 0, 0, border) || KT_Error() == kErrAlreadyShown) {
-    g_list = list;
-    g_shown_class = -1;
-    code =
-        MN_ReadGrid(m, strip, 2, 4, read_options, kGridMarking, StripStep, &row, &col, &ch, &scan);
-    g_list = nullptr;
+    Strip_State state{list, -1};
+    code = MN_ReadGrid(m, strip, 2, 4, read_options, kGridMarking, StripStep, &row, &col, &ch,
+                       &scan, &state);
   }
 
   if (!single) MarkingKeys(m, false);

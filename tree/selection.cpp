@@ -157,9 +157,8 @@ int CFS_SelectFiles(int row, int col, const char* help, char* path, const char* 
   Window before = WN_Current();
   Begin(path, list_title, list_prompt, tree_title, tree_prompt, mode, suffix);
   for (;;) {
-    DT_Chosen_Drive = nullptr;
-    if (!CFS_DriveMenu(row, col, help, path ? path[0] : 0)) break;
-    if (TreeStage(DT_Chosen_Drive) != kAgain) break;
+    DT_Drive* drive = CFS_DriveMenu(row, col, help, path ? path[0] : 0);
+    if (!drive || TreeStage(drive) != kAgain) break;
   }
   return Finish(before, result);
 }
@@ -172,7 +171,6 @@ int CFS_SelectOnDrive(char* path, const char* list_title, const char* list_promp
   char cwd[kPathSize];
   const char* where = path && path[0] ? path : DT_GetCwd(cwd);
   DT_Drive* drive = where ? DT_DriveOf(where[0]) : nullptr;
-  DT_Chosen_Drive = drive;
   if (drive && DT_Prepare(drive)) TreeStage(drive);
   return Finish(before, result);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-CT_Node* g_container_root = nullptr;
-
 // The strip shows text from its first column, cut to its width, blanks after.
 void WriteStrip(Window strip, const char* text) {
   if (!strip) return;
@@ -24,16 +22,17 @@ void WriteStrip(Window strip, const char* text) {
   WN_Refresh(strip);
 }
 
-void DiskStep(Menu, Window strip, int row, int col) {
+void DiskStep(Menu, Window strip, int row, int col, void*) {
   char path[kPathSize];
   DT_Node* node = row < 0 ? nullptr : DT_FindAt(row, col);
   const char* text = node ? DT_makepath(node, path) : nullptr;
   WriteStrip(strip, text ? text : kPathNotFound);
 }
 
-void ContainerStep(Menu, Window strip, int row, int col) {
+// context: the container tree's root.
+void ContainerStep(Menu, Window strip, int row, int col, void* context) {
   char path[kPathSize];
-  CT_Node* node = row < 0 ? nullptr : CT_FindAt(g_container_root, row, col);
+  CT_Node* node = row < 0 ? nullptr : CT_FindAt(static_cast<CT_Node*>(context), row, col);
   const char* text = node ? CT_makepath(node, path) : nullptr;
   WriteStrip(strip, text ? text : kPathNotFound);
 }
@@ -53,7 +52,8 @@ bool OnDrive(const char* path, const DT_Drive* drive) {
 }
 
 // One read of a tree menu with the tree's help; the chosen position or false.
-bool ReadTree(Menu m, Window strip, int start, int options, Grid_Step step, int* row, int* col) {
+bool ReadTree(Menu m, Window strip, int start, int options, Grid_Step step, void* context, int* row,
+              int* col) {
   const char* topic = Help_Topic;
   KeyFilterFn filter = Key_Filter;
   Help_Topic = "DT_help";
@@ -61,8 +61,8 @@ bool ReadTree(Menu m, Window strip, int start, int options, Grid_Step step, int*
   // The read starts on `start` whatever the menu's current item was.
   MN_SetCurrent(m, start);
   const KMenuItem& it = m->items[start];
-  int code =
-      MN_ReadGrid(m, strip, it.row, it.col, options, kGridTree, step, row, col, nullptr, nullptr);
+  int code = MN_ReadGrid(m, strip, it.row, it.col, options, kGridTree, step, row, col, nullptr,
+                         nullptr, context);
   Key_Filter = filter;
   Help_Topic = topic;
   return code == kGridChosen;
@@ -125,7 +125,7 @@ DT_Node* DT_RunTree(DT_Drive* drive, Window strip, const Win_Loc* tree_loc,
   }
   DT_Lookup_Root = drive->root;
   int row = -1, col = -1;
-  if (!ReadTree(m, strip, start, read_options, &DiskStep, &row, &col)) return nullptr;
+  if (!ReadTree(m, strip, start, read_options, &DiskStep, nullptr, &row, &col)) return nullptr;
   DT_Lookup_Root = drive->root;
   return DT_FindAt(row, col);
 }
@@ -138,9 +138,7 @@ CT_Node* CT_RunTree(CT_Tree* tree, Window strip, const Win_Loc* tree_loc, const 
   }
   Menu m = tree->window;
   if (!ShowBoth(m, strip, tree_loc, strip_loc, view_rows, view_cols, border)) return nullptr;
-  g_container_root = tree->root;
   int row = -1, col = -1;
-  bool chosen = ReadTree(m, strip, 0, read_options, &ContainerStep, &row, &col);
-  g_container_root = nullptr;
+  bool chosen = ReadTree(m, strip, 0, read_options, &ContainerStep, tree->root, &row, &col);
   return chosen ? CT_FindAt(tree->root, row, col) : nullptr;
 }

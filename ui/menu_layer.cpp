@@ -143,7 +143,7 @@ int MU_Run(MU_Menu* menu, uint8_t marked_attr) {
       win->border.attr = marked_attr;
       WN_DrawBorder(win);
     }
-    result = item->handler ? item->handler(&key, &pos) : 0;
+    result = item->handler ? item->handler(&key, &pos, menu->context) : 0;
     if (mark) {
       win->border.attr = frame_attr;
       WN_DrawBorder(win);

@@ -23,11 +23,11 @@ class MenuLayer : public ::testing::Test {
 };
 
 int calls = 0;
-int Keep(MU_KeyRec*, MU_Pos*) {
+int Keep(MU_KeyRec*, MU_Pos*, void*) {
   ++calls;
   return 0;
 }
-int Close(MU_KeyRec*, MU_Pos* pos) {
+int Close(MU_KeyRec*, MU_Pos* pos, void*) {
   return 10 + pos->row;
 }
 
