@@ -60,26 +60,23 @@ Sel_List* FT_RunList(FNode* list, Window strip, const Win_Loc* list_loc, const W
   else
     List_MarkAll(m, false);
 
-  const char* saved_topic = Help_Topic;
-  KeyFilterFn saved_filter = Key_Filter;
-  Help_Topic = single ? "singfiletree" : "multfiletree";
-  Key_Filter = Help_KeyFilter;
-  if (!single) MarkingKeys(m, true);
-
-  Win_Loc sloc = *strip_loc;
-  if (!strip->shown) WN_Display(strip, &sloc, 1, strip->cols, 0, 0, nullptr);
   int code = kErrBadWindow;
   int row = -1, col = -1;
   uint8_t ch = 0, scan = 0;
-  if (mnvdisp(m, list_loc, view_rows, view_cols, 0, 0, border) || KT_Error() == kErrAlreadyShown) {
-    Strip_State state{list, -1};
-    code = MN_ReadGrid(m, strip, 2, 4, read_options, kGridMarking, StripStep, &row, &col, &ch,
-                       &scan, &state);
+  {
+    Scoped_Help_Topic topic(single ? "singfiletree" : "multfiletree");
+    Scoped_Key_Filter filter(Help_KeyFilter);
+    if (!single) MarkingKeys(m, true);
+    Win_Loc sloc = *strip_loc;
+    if (!strip->shown) WN_Display(strip, &sloc, 1, strip->cols, 0, 0, nullptr);
+    if (mnvdisp(m, list_loc, view_rows, view_cols, 0, 0, border) ||
+        KT_Error() == kErrAlreadyShown) {
+      Strip_State state{list, -1};
+      code = MN_ReadGrid(m, strip, 2, 4, read_options, kGridMarking, StripStep, &row, &col, &ch,
+                         &scan, &state);
+    }
+    if (!single) MarkingKeys(m, false);
   }
-
-  if (!single) MarkingKeys(m, false);
-  Help_Topic = saved_topic;
-  Key_Filter = saved_filter;
 
   int count = 0;
   FT_Entry* chosen = nullptr;

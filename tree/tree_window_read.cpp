@@ -54,17 +54,13 @@ bool OnDrive(const char* path, const DT_Drive* drive) {
 // One read of a tree menu with the tree's help; the chosen position or false.
 bool ReadTree(Menu m, Window strip, int start, int options, Grid_Step step, void* context, int* row,
               int* col) {
-  const char* topic = Help_Topic;
-  KeyFilterFn filter = Key_Filter;
-  Help_Topic = "DT_help";
-  Key_Filter = Help_KeyFilter;
+  Scoped_Help_Topic topic("DT_help");
+  Scoped_Key_Filter filter(Help_KeyFilter);
   // The read starts on `start` whatever the menu's current item was.
   MN_SetCurrent(m, start);
   const KMenuItem& it = m->items[start];
   int code = MN_ReadGrid(m, strip, it.row, it.col, options, kGridTree, step, row, col, nullptr,
                          nullptr, context);
-  Key_Filter = filter;
-  Help_Topic = topic;
   return code == kGridChosen;
 }
 

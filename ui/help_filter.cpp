@@ -18,10 +18,10 @@ void Help_KeyFilter(KeyRecord* key, int v1, int v2) {
 
 void Show_Help() {
   Window current = WN_Current();
-  KeyFilterFn saved = Key_Filter;
-  Key_Filter = Break_KeyFilter;
-  if (!HL_Show(Help_Name_Buffer, Help_Topic, nullptr, nullptr, 8)) KT_SetError(0);
-  Key_Filter = saved;
+  {
+    Scoped_Key_Filter filter(Break_KeyFilter);
+    if (!HL_Show(Help_Name_Buffer, Help_Topic, nullptr, nullptr, 8)) KT_SetError(0);
+  }
   WN_Select(current);
   if (current) WN_Refresh(current);
 }

@@ -115,18 +115,20 @@ int MU_Popup(MU_Menu* menu, uint8_t win_attr, uint8_t high_attr, uint8_t third_a
 }
 
 int MU_Run(MU_Menu* menu, uint8_t marked_attr) {
-  KeyFilterFn saved_filter = Key_Filter;
   Window win = menu->handle->win;
   uint8_t frame_attr = win->border.attr;
   bool once = menu->read_options & 0x03;
   int result = -1;
   for (;;) {
+    // The menu's topic stays after it ends, as it always has.
     Help_Topic = menu->name ? menu->name : "MenuHelp";
-    Key_Filter = menu->key_filter ? menu->key_filter : Help_KeyFilter;
     int row = 0, col = 0;
     uint8_t ch = 0, scan = 0;
-    int err = MN_Read(menu->handle, 0, 0, &row, &col, &ch, &scan, menu->read_options);
-    Key_Filter = saved_filter;
+    int err;
+    {
+      Scoped_Key_Filter filter(menu->key_filter ? menu->key_filter : Help_KeyFilter);
+      err = MN_Read(menu->handle, 0, 0, &row, &col, &ch, &scan, menu->read_options);
+    }
     if (err) {
       result = -1;
       break;
