@@ -92,6 +92,13 @@ void Destroy_Shared_Windows() {
   Drive_Frame_Window = nullptr;
 }
 
+// Every hook the layers below call up through is set here, before anything runs.
+void Wire_Hooks() {
+  MU_FailCleanup = Break_Restore;
+  Scan_Progress = Scan_Progress_Window;
+  DT_WireTreeWindow();
+}
+
 }  // namespace
 
 void Wait_Seconds(int minutes, int seconds, int hundredths) {
@@ -101,6 +108,7 @@ void Wait_Seconds(int minutes, int seconds, int hundredths) {
 }
 
 int Cofferlok_Main(const char* prog_path) {
+  Wire_Hooks();
   List_Columns = 4;
   Break_Init();
 
@@ -160,8 +168,6 @@ int Cofferlok_Main(const char* prog_path) {
   DT_InitDrives();
   DT_GetCwd(Cur_Path);
   DT_SetHome(Cur_Path);
-  Scan_Progress = Scan_Progress_Window;
-  DT_WireTreeWindow();
   DT_Prepare(Cur_Path);
 
   Panel_Help_Topic = Multi_Panel_Help_Topic = Display_Panel_Help_Topic = "inputscreen";

@@ -88,9 +88,6 @@ bool BuildHook(DT_Drive* drive, int view_rows, int view_cols) {
   return drive && drive->window;
 }
 
-// Any program that reads trees has the hooks of the tree model wired.
-const bool g_wired = (DT_WireTreeWindow(), true);
-
 }  // namespace
 
 void DT_WireTreeWindow() {

@@ -76,5 +76,5 @@ void Help_KeyFilter(KeyRecord* key, int v1, int v2);
 // F1: the help of the current topic.
 void Show_Help();
 // Called by MU_Fail before the program ends, so the break handler does not
-// stay installed (set by the frame).
+// stay installed (set by the program at start-up).
 inline void (*MU_FailCleanup)() = nullptr;
