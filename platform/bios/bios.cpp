@@ -8,7 +8,6 @@
 #include "platform/bios/console.h"
 #include "platform/bios/keyboard_queue.h"
 #include "platform/bios/video.h"
-#include "platform/term/headless_terminal.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/screen_writer.h"
 #include "platform/term/signals.h"
@@ -23,9 +22,6 @@ bool g_break_raised = false;
 void (*g_compose)() = nullptr;
 KeyDecoder g_decoder;
 ScreenWriter g_writer;
-
-// While a gone real terminal is "waited on", the program must not spin.
-constexpr int kGoneSleepMs = 5;
 
 int64_t RealClockMs() {
   struct timespec ts;
@@ -53,17 +49,6 @@ void Refresh() {
 void Queue(const std::vector<PcKey>& keys) {
   for (PcKey k : keys)
     if (Kbq_PutEnd(k) != 0) g_term->bell();
-}
-
-void WaitWhileGone(int max_wait_ms) {
-  int ms = max_wait_ms < 0 ? kGoneSleepMs : std::min(max_wait_ms, kGoneSleepMs);
-  if (auto* headless = dynamic_cast<HeadlessTerminal*>(g_term)) {
-    // Virtual time still passes for the program's timed waits.
-    uint8_t buf[1];
-    headless->read_input(buf, 0, max_wait_ms, false);
-  } else if (ms > 0) {
-    SleepMs(ms);
-  }
 }
 
 }  // namespace
@@ -101,7 +86,7 @@ void Bios_Service(int max_wait_ms) {
   Refresh();
   std::vector<PcKey> keys;
   if (g_gone) {
-    WaitWhileGone(max_wait_ms);
+    g_term->wait_gone(max_wait_ms);
     g_decoder.tick(g_term->now_ms(), keys);
     Queue(keys);
     return;

@@ -42,6 +42,11 @@ class HeadlessTerminal : public Terminal {
   int64_t now_ms() override { return now_; }
   time_t calendar_time() override { return 1'700'000'000 + now_ / 1000; }
   bool take_resized() override;
+  // Virtual time still passes for the program's timed waits.
+  void wait_gone(int max_wait_ms) override {
+    uint8_t buf[1];
+    read_input(buf, 0, max_wait_ms, false);
+  }
 
  private:
   struct Step {
