@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/tree/bench_support.h"
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
@@ -66,9 +67,7 @@ int main() {
   int made = MakeTree(root);
 
   HeadlessTerminal term;
-  Bios_Reset();
-  Kit_Reset();
-  Console_Reset();
+  Machine_Reset();
   Bios_Attach(&term);
   Bios_Start();
   std::string msg;

@@ -1,5 +1,6 @@
 #include "tests/support/headless_machine.h"
 
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
@@ -7,9 +8,7 @@
 #include "ui/abort.h"
 
 HeadlessMachine::HeadlessMachine(bool colour) : term(25, 80, colour) {
-  Bios_Reset();
-  Kit_Reset();
-  Console_Reset();
+  Machine_Reset();
   Bios_Attach(&term);
   Bios_Start();
   Sig_InstallBreak(+[] { Break_Flag = 1; });

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
@@ -48,9 +49,7 @@ void SetDate(const std::string& host, int year, int month, int day) {
 class FileList : public ::testing::Test {
  protected:
   void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
+    Machine_Reset();
     Bios_Attach(&term);
     Bios_Start();
     Cur_Path[0] = Home_Path[0] = 0;
