@@ -60,6 +60,8 @@ void DT_SortTree(DT_Node* root);
 // window; true when the drive now has one.
 bool DT_Prepare(const char* path);
 bool DT_Prepare(DT_Drive* drive);
+// The node's full path ("C:\\WORK\\SRC") written into out (kPathSize bytes);
+// out, or null when there is no node or buffer or the path does not fit.
 char* DT_makepath(DT_Node* node, char* out);
 DT_Node* DT_FindPath(const char* path);
 DT_Node* DT_FindAt(int row, int col);
@@ -69,6 +71,8 @@ void DT_DropWindows();
 int DT_ChangeDir(const char* path);
 int DT_GoTo(const char* path);
 void DT_SetHome(const char* path);
+// The current DOS directory written into buffer (kPathSize bytes); buffer,
+// or null.
 char* DT_GetCwd(char* buffer);
 
 // The drive record of a drive letter (either case), or null.
