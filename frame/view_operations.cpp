@@ -55,9 +55,9 @@ int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
                              path, stream);
     } else {
       // The stored file is chosen here; the page viewer comes with its own work.
-      delete CFS_SelectContainerFile(
-          pick.title, " Locate and Select File in Cofferlok to View        ", pick.title,
-          " Locate and Select File in Cofferlok to View        ", path, stream);
+      CFS_SelectContainerFile(pick.title, " Locate and Select File in Cofferlok to View        ",
+                              pick.title, " Locate and Select File in Cofferlok to View        ",
+                              path, stream);
     }
     fclose(stream);
     CFS_Forget_Container();

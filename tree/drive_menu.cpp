@@ -1,6 +1,7 @@
 #include "tree/drive_menu.h"
 
-#include <new>
+#include <array>
+#include <vector>
 
 #include "kit/menu.h"
 #include "tree/dir_tree.h"
@@ -40,15 +41,9 @@ DT_Drive* CFS_DriveMenu(int row, int col, const char* help, char highlight) {
   int count = DT_Drive_Count;
   if (count <= 0) return nullptr;
   int rows = (count + 1) / 2;
-  MU_Item* items = new (std::nothrow) MU_Item[count]{};
-  char(*texts)[5] = new (std::nothrow) char[count][5];
-  char(*keys)[3] = new (std::nothrow) char[count][3];
-  if (!items || !texts || !keys) {
-    delete[] items;
-    delete[] texts;
-    delete[] keys;
-    return nullptr;
-  }
+  std::vector<MU_Item> items(static_cast<size_t>(count));
+  std::vector<std::array<char, 5>> texts(static_cast<size_t>(count));
+  std::vector<std::array<char, 3>> keys(static_cast<size_t>(count));
   int chosen_row = -1, chosen_col = -1;
   for (int i = 0; i < count; ++i) {
     char letter = DT_Drives[i].name[0];
@@ -62,9 +57,9 @@ DT_Drive* CFS_DriveMenu(int row, int col, const char* help, char highlight) {
     keys[i][2] = 0;
     items[i].row = static_cast<int16_t>(i < rows ? i : i - rows);
     items[i].col = static_cast<int16_t>(i < rows ? kFirstCol : kSecondCol);
-    items[i].text = texts[i];
+    items[i].text = texts[i].data();
     items[i].handler = DriveChosen;
-    items[i].keys = keys[i];
+    items[i].keys = keys[i].data();
     if (letter == highlight) {
       chosen_row = items[i].row;
       chosen_col = items[i].col;
@@ -78,12 +73,12 @@ DT_Drive* CFS_DriveMenu(int row, int col, const char* help, char highlight) {
   menu.col = static_cast<int16_t>(col);
   menu.height = static_cast<int16_t>(rows < kMinRows ? kMinRows : rows);
   menu.width = kMenuWidth;
-  menu.items = items;
+  menu.items = items.data();
   menu.name = help ? help : "driveinfo";
   menu.frame = &no_frame;
   menu.read_options = kReadOptions;
 
-  Drive_Choice choice{items, count, nullptr};
+  Drive_Choice choice{items.data(), count, nullptr};
   menu.context = &choice;
   Show_Shared_Window(Drive_Frame_Window, kDriveFrameScreen);
   uint8_t text = static_cast<uint8_t>(Menu_Attrs[1]);
@@ -92,8 +87,5 @@ DT_Drive* CFS_DriveMenu(int row, int col, const char* help, char highlight) {
   if (chosen_row >= 0) MN_Select(menu.handle, chosen_row, chosen_col, 0);
   MU_Popup(&menu, text, bar, text, static_cast<uint8_t>(Menu_Attrs[3]));
   if (Drive_Frame_Window && Drive_Frame_Window->shown) WN_Remove(Drive_Frame_Window);
-  delete[] items;
-  delete[] texts;
-  delete[] keys;
   return choice.chosen;
 }

@@ -3,6 +3,7 @@
 // container), their list window and the marking of files in it.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "container/records.h"
 #include "kit/menu.h"
@@ -71,9 +72,8 @@ void FT_FreeEntries(FNode* list);
 // argument (kit error 3 or 14) or when memory runs out.
 FNode* CFS_File_List(CT_Node* node, FILE* stream, int columns);
 // The decoded 22-byte record of the stored file named name (exact case),
-// with the stream at its content; null when there is none. The caller
-// releases it with delete.
-CFS_File_Entry* CFS_Find_Entry(CT_Node* node, FILE* stream, const char* name);
+// with the stream at its content; null when there is none.
+std::unique_ptr<CFS_File_Entry> CFS_Find_Entry(CT_Node* node, FILE* stream, const char* name);
 
 // Kit error for a column count other than 2 or 4.
 constexpr int kErrBadColumns = 14;

@@ -40,17 +40,15 @@ FNode* CFS_File_List(CT_Node* node, FILE* stream, int columns) {
   return list;
 }
 
-CFS_File_Entry* CFS_Find_Entry(CT_Node* node, FILE* stream, const char* name) {
+std::unique_ptr<CFS_File_Entry> CFS_Find_Entry(CT_Node* node, FILE* stream, const char* name) {
   uint16_t count = 0;
   if (!node || !stream || !name || !SeekFileCount(node, stream, &count) || count == 0)
     return nullptr;
-  CFS_File_Entry* entry = new (std::nothrow) CFS_File_Entry{};
-  if (!entry) return nullptr;
+  auto entry = std::make_unique<CFS_File_Entry>();
   for (unsigned i = 0; i < count; ++i) {
-    if (!CFS_Read_File_Entry(stream, entry)) break;
+    if (!CFS_Read_File_Entry(stream, entry.get())) break;
     if (std::strcmp(entry->name, name) == 0) return entry;
     if (std::fseek(stream, entry->size, SEEK_CUR) != 0) break;
   }
-  delete entry;
   return nullptr;
 }

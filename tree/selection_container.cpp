@@ -68,26 +68,25 @@ bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path, F
   return node != nullptr;
 }
 
-CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree_prompt,
-                                        const char* list_title, const char* list_prompt, char* path,
-                                        FILE* stream) {
+std::unique_ptr<CFS_File_Entry> CFS_SelectContainerFile(const char* tree_title,
+                                                        const char* tree_prompt,
+                                                        const char* list_title,
+                                                        const char* list_prompt, char* path,
+                                                        FILE* stream) {
   Window before = WN_Current();
   CT_Tree* tree = nullptr;
   if (!CT_LoadTree(&tree, stream)) {
     CT_Release(&tree);
     if (!CT_Single_File) return nullptr;
     // The stream stands at the one stored file's record.
-    CFS_File_Entry* entry = new (std::nothrow) CFS_File_Entry{};
-    if (entry && CFS_Read_File_Entry(stream, entry)) {
-      if (path) std::strcpy(path, entry->name);
-      return entry;
-    }
-    delete entry;
-    return nullptr;
+    auto entry = std::make_unique<CFS_File_Entry>();
+    if (!CFS_Read_File_Entry(stream, entry.get())) return nullptr;
+    if (path) std::strcpy(path, entry->name);
+    return entry;
   }
 
   Window strip = Sel_NewStrip();
-  CFS_File_Entry* found = nullptr;
+  std::unique_ptr<CFS_File_Entry> found;
   CT_Node* dir = nullptr;
   while (!found) {
     dir = RunTree(tree, strip, tree_title, tree_prompt);

@@ -18,12 +18,11 @@ class StoredSelect : public SelectionScreen {
                     {StoredDir{"SRC", {{"MAIN.C", "int main;"}}, {}}}};
   }
   void TearDown() override {
-    delete entry;
     if (stream) std::fclose(stream);
     CFS_Forget_Container();
     SelectionScreen::TearDown();
   }
-  CFS_File_Entry* ChooseFile() {
+  std::unique_ptr<CFS_File_Entry> ChooseFile() {
     return CFS_SelectContainerFile("VIEW", " pick a directory", "VIEW", " pick a file", path,
                                    stream);
   }
@@ -39,7 +38,7 @@ class StoredSelect : public SelectionScreen {
   }
   StoredDir top;
   FILE* stream = nullptr;
-  CFS_File_Entry* entry = nullptr;
+  std::unique_ptr<CFS_File_Entry> entry;
   char path[kPathSize] = {};
 };
 
