@@ -78,22 +78,18 @@ void Add_Screen(NVW_Screen* s, int row, int col, int width, int height, uint8_t 
 }
 
 void Screen_Seeds() {
-  NVW_Screen screens[2] = {};
-  Add_Screen(&screens[0], 8, 20, 40, 5, 0x1F, "Wrong password.  Try again.");
-  Add_Screen(&screens[1], 0, 0, 12, 3, 0x70, "HELP");
-  Screen_Table table{screens, 2};
+  Screen_Table table;
+  table.screens.resize(2);
+  Add_Screen(&table.screens[0], 8, 20, 40, 5, 0x1F, "Wrong password.  Try again.");
+  Add_Screen(&table.screens[1], 0, 0, 12, 3, 0x70, "HELP");
   if (FILE* f = Create("screen_file", "two_screens.nvw")) {
     if (!NVW_WriteScreens(f, &table)) Fail("screen file");
     std::fclose(f);
   }
-  Screen_Table none{screens, 0};
+  Screen_Table none;
   if (FILE* f = Create("screen_file", "no_screens.nvw")) {
     if (!NVW_WriteScreens(f, &none)) Fail("empty screen file");
     std::fclose(f);
-  }
-  for (NVW_Screen& s : screens) {
-    std::free(s.char_plane);
-    std::free(s.attr_plane);
   }
 }
 
