@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "container/cipher.h"
-#include "container/container_buffers.h"
 #include "container/open_container.h"
+#include "frame/container_path.h"
 #include "frame/operations.h"
 #include "platform/dos/dos_path.h"
 #include "tree/dir_tree.h"
@@ -25,13 +25,6 @@ struct View_Texts {
   const char* prompt;
 };
 
-// The container path of the chosen directory and file.
-void Container_Path_Of(const char* dir, const Sel_List* sel) {
-  size_t len = strlen(dir);
-  const char* sep = len > 0 && dir[len - 1] == '\\' ? "" : "\\";
-  snprintf(Container_Path, kPathSize, "%s%s%s", dir, sep, sel->files[0]->name);
-}
-
 int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
   char dir[kPathSize];
   DT_GetCwd(dir);
@@ -43,8 +36,9 @@ int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
                                  pick.title, pick.prompt, kSelOneFile, &sel, ".CLF");
     Remove_Screen(kPickScreen);
     if (!chosen || !sel || sel->count < 1) break;
-    Container_Path_Of(dir, sel);
-    FILE* stream = CFS_Open_Container(*io.password, *io.console);
+    FILE* stream = Container_Path_Of(dir, sel->files[0]->name, *io.console)
+                       ? CFS_Open_Container(*io.password, *io.console)
+                       : nullptr;
     if (!stream) {
       if (directory) break;
       continue;
