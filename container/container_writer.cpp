@@ -13,8 +13,8 @@
 #include "container/key_schedule.h"
 #include "container/password_scramble.h"
 #include "container/records.h"
-#include "platform/secret/secret_buffer.h"
 #include "container/trailer.h"
+#include "platform/secret/secret_buffer.h"
 
 uint8_t CFS_New_Profile = kProfileDefault;
 
