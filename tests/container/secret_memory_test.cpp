@@ -11,15 +11,16 @@
 #include <sstream>
 #include <string>
 
-#include "container/entry_panels.h"
-#include "container/secret_buffer.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
 #include "platform/bios/bios.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream.h"
+#include "platform/secret/secret_buffer.h"
 #include "platform/term/terminal.h"
 #include "tests/container/container_test_util.h"
 #include "tests/support/build_dir.h"
 #include "tests/support/headless_machine.h"
+#include "ui/entry_panels.h"
 #include "ui/screen_file.h"
 
 namespace {
@@ -134,7 +135,6 @@ class SecretMemory : public Container_Test {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(NVW_ReadScreenStream(f, &NVW_Table), 1);
     fclose(f);
-    CFS_Wire_Hooks();
     Bios_Attach(&typing);
   }
   void TearDown() override {
@@ -166,7 +166,8 @@ TEST_F(SecretMemory, NothingOfAWrongPasswordIsLeftAfterTheTry) {
   std::string dos;
   ASSERT_TRUE(Dos_FromHostPath(path, &dos));
   snprintf(Container_Path, kPathSize, "%s", dos.c_str());
-  CFS_Container* c = CFS_Open_Container();
+  Menu_User_Io menu;
+  CFS_Container* c = CFS_Open_Container(*menu.io().password, *menu.io().console);
   EXPECT_EQ(c, nullptr) << "the password typed is the wrong one, the second prompt is left";
   if (c) CFS_Close_Container(c);
   remove(path.c_str());
