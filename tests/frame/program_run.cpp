@@ -42,8 +42,9 @@ int ProgramRun::run() {
     code = e.code;
   }
   err_ = Err_Pending();
-  if (script_must_finish_)
+  if (script_must_finish_) {
     EXPECT_TRUE(term_.script_done()) << "the key script did not run to its end";
+  }
   Bios_Stop();
   Cofferlok_ResetForTest();
   Bios_Attach(nullptr);

@@ -19,8 +19,9 @@ HeadlessMachine::HeadlessMachine(bool colour) : term(25, 80, colour) {
 }
 
 HeadlessMachine::~HeadlessMachine() {
-  if (script_must_finish_)
+  if (script_must_finish_) {
     EXPECT_TRUE(term.script_done()) << "the key script did not run to its end";
+  }
   Bios_Stop();
   Bios_Attach(nullptr);
   Sig_RestoreBreak();

@@ -238,7 +238,9 @@ TEST_F(TreeWindow, DirectoriesPastThePathLimitAreToldOfOnTheLastRow) {
     int last = m->win->rows - 1;
     EXPECT_EQ(Cells(m, last, 4, static_cast<int>(note.size())), note) << k.levels;
     EXPECT_EQ(Cells(m, last, 4 + static_cast<int>(note.size()), 3), "   ");
-    if (!note.empty()) EXPECT_EQ(m->win->get(last, 4).attr, Tree_Attrs[kTA_Lines]);
+    if (!note.empty()) {
+      EXPECT_EQ(m->win->get(last, 4).attr, Tree_Attrs[kTA_Lines]);
+    }
     DT_FreeAll();
   }
 }
