@@ -7,8 +7,8 @@
 
 #include "container/cipher.h"
 #include "container/key_schedule.h"
-#include "container/secret_buffer.h"
 #include "container/trailer.h"
+#include "platform/secret/secret_buffer.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "container/container_buffers.h"
 #include "container/key_schedule.h"
 #include "container/password_scramble.h"
 #include "container/records.h"
-#include "container/secret_buffer.h"
-#include "frame/settings.h"
+#include "platform/secret/secret_buffer.h"
 
 namespace {
 

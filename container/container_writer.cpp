@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "container/container_buffers.h"
 #include "container/key_schedule.h"
 #include "container/password_scramble.h"
 #include "container/records.h"
-#include "container/secret_buffer.h"
 #include "container/trailer.h"
-#include "frame/settings.h"
+#include "platform/secret/secret_buffer.h"
 
 uint8_t CFS_New_Profile = kProfileDefault;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ struct CFS_Kdf_Profile {
 // Null for a profile this build does not know.
 const CFS_Kdf_Profile* CFS_Kdf_Find(uint8_t id);
 
-// Lives in secret memory (container/secret_buffer.h).
+// Lives in secret memory (platform/secret/secret_buffer.h).
 struct CFS_Secure_Keys {
   uint8_t verifier[kVerifierSize];
   uint8_t encryption[kKeySize];

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "container/container_buffers.h"
 #include "container/legacy_constants.h"
-#include "frame/settings.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "container/cipher.h"
+#include "container/container_buffers.h"
 #include "container/container_header.h"
-#include "container/container_hooks.h"
-#include "container/secret_buffer.h"
-#include "frame/settings.h"
+#include "platform/dos/dos_stream.h"
+#include "platform/secret/secret_buffer.h"
 
 struct CFS_Container {
   FILE* stream = nullptr;
@@ -101,11 +101,11 @@ CFS_Walker CFS_Container_Walker(const CFS_Container* c, int64_t from) {
   return w;
 }
 
-CFS_Container* CFS_Open_Container() {
+CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& report) {
   const char* path = Container_Path ? Container_Path : "";
-  FILE* stream = CFS_Hooks.open_read ? CFS_Hooks.open_read(path) : nullptr;
+  FILE* stream = Dos_FOpen(path, "rb");
   if (!stream) {
-    CFS_Console("Error Opening: %s\n", path);
+    Sink_Printf(&report, "Error Opening: %s\n", path);
     return nullptr;
   }
   CFS_Header_Info info;
@@ -114,51 +114,46 @@ CFS_Container* CFS_Open_Container() {
       break;
     case CFS_HEADER_NO_BUFFER:
       fclose(stream);
-      CFS_Console("Memory Error\n");
+      Sink_Printf(&report, "Memory Error\n");
       return nullptr;
     case CFS_HEADER_UNKNOWN_PROFILE:
       fclose(stream);
-      CFS_Console("Error Opening: %s\n", path);
-      CFS_Console("Unknown key profile %u: made by a newer program?\n", info.profile);
+      Sink_Printf(&report, "Error Opening: %s\n", path);
+      Sink_Printf(&report, "Unknown key profile %u: made by a newer program?\n", info.profile);
       return nullptr;
     case CFS_HEADER_UNKNOWN_FORMAT:
       fclose(stream);
-      CFS_Console("Error Opening: %s\n", path);
-      CFS_Console("Not a Cofferlok file of a known format.\n");
+      Sink_Printf(&report, "Error Opening: %s\n", path);
+      Sink_Printf(&report, "Not a Cofferlok file of a known format.\n");
       return nullptr;
     case CFS_HEADER_SHORT:
       fclose(stream);
-      CFS_Console("Error Opening: %s\n", path);
-      CFS_Console("Not a Cofferlok file: too short.\n");
+      Sink_Printf(&report, "Error Opening: %s\n", path);
+      Sink_Printf(&report, "Not a Cofferlok file: too short.\n");
       return nullptr;
   }
   if (!CFS_Pass_Buffer) {
     fclose(stream);
-    CFS_Console("Memory Error\n");
+    Sink_Printf(&report, "Memory Error\n");
     return nullptr;
   }
-  bool showing = false;
   for (;;) {
     std::memset(CFS_Pass_Buffer, 0, kPassSize);
-    bool entered = CFS_Hooks.get_pass && CFS_Hooks.get_pass(CFS_Pass_Buffer, kReadPrompt, -1, -1);
+    bool entered = password.Get_Password(CFS_Pass_Buffer, kReadPrompt);
     CFS_Pass_Result result = entered ? CFS_Try_Password(CFS_Pass_Buffer) : CFS_PASS_WRONG;
     // The typed password is not needed once it has been checked.
     Secret_Wipe(CFS_Pass_Buffer, kPassSize);
     if (!entered || result == CFS_PASS_ERROR) {
-      if (showing && CFS_Hooks.hide_wrong_pass) CFS_Hooks.hide_wrong_pass();
+      password.Password_Done();
       fclose(stream);
       CFS_Forget_Container();
-      if (entered) CFS_Console("Memory Error\n");
+      if (entered) Sink_Printf(&report, "Memory Error\n");
       return nullptr;
     }
     if (result == CFS_PASS_OK) break;
-    if (!showing) {
-      if (CFS_Hooks.show_wrong_pass) CFS_Hooks.show_wrong_pass();
-      showing = true;
-    }
-    if (CFS_Hooks.beep) CFS_Hooks.beep();
+    password.Password_Wrong();
   }
-  if (showing && CFS_Hooks.hide_wrong_pass) CFS_Hooks.hide_wrong_pass();
+  password.Password_Done();
   CFS_Check_Result check;
   CFS_Container* c = Checked(stream, &check);
   if (c) return c;
@@ -167,10 +162,10 @@ CFS_Container* CFS_Open_Container() {
   fclose(stream);
   CFS_Forget_Container();
   if (refused) {
-    CFS_Console("Error Opening: %s\n", path);
-    CFS_Console("%s", Refusal(check.status));
+    Sink_Printf(&report, "Error Opening: %s\n", path);
+    Sink_Printf(&report, "%s", Refusal(check.status));
   } else {
-    CFS_Console("Memory Error\n");
+    Sink_Printf(&report, "Memory Error\n");
   }
   return nullptr;
 }

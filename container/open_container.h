@@ -12,16 +12,17 @@
 
 #include "container/container_check.h"
 #include "container/container_walk.h"
+#include "platform/user_io/user_io.h"
 
 constexpr const char* kReadPrompt = "Enter Password to Read CLF";
 
 struct CFS_Container;
 
-// The container named in Container_Path: the password panel is asked until
-// the password fits or the user gives up. Null when the file cannot be
-// opened, is no container of a known format, fails its check, memory runs
-// out (each told on the console) or the user cancels.
-CFS_Container* CFS_Open_Container();
+// The container named in Container_Path: the password source is asked until
+// the password fits or it gives up. Null when the file cannot be opened, is
+// no container of a known format, fails its check, memory runs out (each
+// told to report) or the user cancels.
+CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& report);
 // The same for an open stream and one password, without asking; the handle
 // owns the stream, which is closed when the opening fails. check, when
 // given, tells what the check found (CFS_CHECK_NOT_OPEN: no container of a

@@ -4,7 +4,7 @@
 
 #include "container/legacy_constants.h"
 #include "container/legacy_transform.h"
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 
 char Toggle_Case(char ch) {
   if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch + 32);

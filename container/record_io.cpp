@@ -1,12 +1,11 @@
 #include <cstring>
 
 #include "container/cipher.h"
-#include "container/container_hooks.h"
+#include "container/container_buffers.h"
 #include "container/container_writer.h"
 #include "container/entry_name.h"
 #include "container/records.h"
-#include "container/secret_buffer.h"
-#include "frame/settings.h"
+#include "platform/secret/secret_buffer.h"
 
 namespace {
 
@@ -86,37 +85,41 @@ bool CFS_Unpack_Dir_Entry(const uint8_t* in, CFS_Dir_Entry* e) {
   return Unpack_Head(in, e->name, &e->attrib, &e->time, &e->date);
 }
 
-bool CFS_Write_File_Entry(FILE* stream, const CFS_File_Entry* entry, const char* host_name) {
+bool CFS_Write_File_Entry(FILE* stream, const CFS_File_Entry* entry, const char* host_name,
+                          const CFS_Report* report) {
+  Message_Sink* sink = report ? report->sink : nullptr;
   // A name the readers would refuse is never written.
   if (!stream || !entry || !CFS_Entry_Name_Valid(entry->name) || entry->size < 0) {
-    CFS_Message("Error with file or file info.\n");
+    Sink_Printf(sink, "Error with file or file info.\n");
     return false;
   }
   uint8_t image[kFileEntrySize];
   CFS_Pack_File_Entry(*entry, image);
   if (!Write_Entry(stream, image, sizeof image, kPieceFileEntry)) {
-    CFS_Message("Error writing to %s.\n", Container_Name());
+    Sink_Printf(sink, "Error writing to %s.\n", Container_Name());
     return false;
   }
   CFS_Writer_Note_Name(stream, host_name, entry->name);
-  const char* dir = CFS_Current_Dir();
+  const char* dir = report && report->dir ? report->dir : "";
   size_t len = strlen(dir);
   if (len > 0 && dir[len - 1] == '\\')
-    CFS_Message("Protecting %s%s. ", dir, entry->name);
+    Sink_Printf(sink, "Protecting %s%s. ", dir, entry->name);
   else
-    CFS_Message("Protecting %s\\%s. ", dir, entry->name);
+    Sink_Printf(sink, "Protecting %s\\%s. ", dir, entry->name);
   return true;
 }
 
-bool CFS_Write_Dir_Entry(FILE* stream, const CFS_Dir_Entry* entry, const char* host_name) {
+bool CFS_Write_Dir_Entry(FILE* stream, const CFS_Dir_Entry* entry, const char* host_name,
+                         const CFS_Report* report) {
+  Message_Sink* sink = report ? report->sink : nullptr;
   if (!stream || !entry || !CFS_Entry_Name_Valid(entry->name)) {
-    CFS_Message("Error with file or directory info.\n");
+    Sink_Printf(sink, "Error with file or directory info.\n");
     return false;
   }
   uint8_t image[kDirEntrySize];
   CFS_Pack_Dir_Entry(*entry, image);
   if (!Write_Entry(stream, image, sizeof image, kPieceDirEntry)) {
-    CFS_Message("Error writing to %s.\n", Container_Name());
+    Sink_Printf(sink, "Error writing to %s.\n", Container_Name());
     return false;
   }
   CFS_Writer_Note_Name(stream, host_name, entry->name);

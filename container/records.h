@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/user_io/user_io.h"
+
 constexpr uint8_t CFS_KIND_FILE = 0;
 constexpr uint8_t CFS_KIND_DRIVE = 1;
 constexpr uint8_t CFS_KIND_TREE = 2;
@@ -39,12 +41,21 @@ void CFS_Pack_Dir_Entry(const CFS_Dir_Entry& e, uint8_t* out);
 bool CFS_Unpack_File_Entry(const uint8_t* in, CFS_File_Entry* e);
 bool CFS_Unpack_Dir_Entry(const uint8_t* in, CFS_Dir_Entry* e);
 
+// Where the record writers report: their errors and, for a file entry,
+// "Protecting <dir>\<name>. " go to sink (null: nowhere); dir is the DOS
+// directory the entry comes from.
+struct CFS_Report {
+  Message_Sink* sink = nullptr;
+  const char* dir = "";
+};
+
 // Encode and write one entry at the stream's position. host_name is the
 // entry's name on the host, kept in the secure format's name table (null:
-// the DOS name). The file entry reports "Protecting ..." through the hooks.
+// the DOS name).
 bool CFS_Write_File_Entry(FILE* stream, const CFS_File_Entry* entry,
-                          const char* host_name = nullptr);
-bool CFS_Write_Dir_Entry(FILE* stream, const CFS_Dir_Entry* entry, const char* host_name = nullptr);
+                          const char* host_name = nullptr, const CFS_Report* report = nullptr);
+bool CFS_Write_Dir_Entry(FILE* stream, const CFS_Dir_Entry* entry, const char* host_name = nullptr,
+                         const CFS_Report* report = nullptr);
 // Read and decode one entry; false when an argument is missing, the read is
 // short, or the decoded entry is not a valid one (bad name, negative size).
 bool CFS_Read_File_Entry(FILE* stream, CFS_File_Entry* entry);

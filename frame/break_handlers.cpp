@@ -1,6 +1,5 @@
 #include "frame/break_handlers.h"
 
-#include "frame/settings.h"
 #include "kit/interrupts.h"
 #include "kit/keyboard.h"
 #include "platform/bios/console.h"
@@ -20,11 +19,15 @@ void CtlBrk_Handler() {
   Kbq_PutFrontFromSignal(PcKey{0x03, 0x2E});
 }
 
-void CtrlC_Handler() { Break_Flag = 1; }
+void CtrlC_Handler() {
+  Break_Flag = 1;
+}
 
 }  // namespace
 
-void Break_Restore() { IS_Remove(&Break_Record); }
+void Break_Restore() {
+  IS_Remove(&Break_Record);
+}
 
 int Break_Init() {
   if (Break_Installed) {

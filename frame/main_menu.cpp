@@ -4,6 +4,9 @@
 #include "frame/settings.h"
 #include "kit/help.h"
 #include "kit/interrupts.h"
+#include "tree/file_list.h"
+#include "ui/abort.h"
+#include "ui/display.h"
 #include "ui/key_lines.h"
 #include "ui/screens.h"
 
@@ -67,7 +70,7 @@ void Pulldown_KeyFilter(KeyRecord* key, int v1, int v2) {
 
 // --- second-level menus -------------------------------------------------
 
-int File_Format_Item(MU_KeyRec*, MU_Pos* pos) {
+int File_Format_Item(MU_KeyRec*, MU_Pos* pos, void*) {
   List_Columns = pos->row == 0 ? 4 : 2;
   return 1;
 }
@@ -78,11 +81,11 @@ MU_Item File_Format_Items[] = {
 };
 MU_Menu File_Format_Menu;
 
-int Set_Home_Item(MU_KeyRec* k, MU_Pos* pos) {
-  return CFS_SetHome_FUNCT(k, pos);
+int Set_Home_Item(MU_KeyRec* k, MU_Pos* pos, void* context) {
+  return CFS_SetHome_FUNCT(k, pos, context);
 }
 
-int Set_Format_Item(MU_KeyRec* k, MU_Pos*) {
+int Set_Format_Item(MU_KeyRec* k, MU_Pos*, void*) {
   if (!MU_IsEnter(k)) return 0;
   Popup_Submenu(&File_Format_Menu);
   return 0;
@@ -94,8 +97,9 @@ MU_Item Def_Items[] = {
 };
 MU_Menu Def_Menu;
 
-int PFD_Item(MU_KeyRec*, MU_Pos* pos) {
-  Protect_Choice = pos->row != 0 ? 1 : 0;
+// The choice goes back to Protect_Item: 0 file, 1 directory.
+int PFD_Item(MU_KeyRec*, MU_Pos* pos, void* context) {
+  *static_cast<int*>(context) = pos->row != 0 ? 1 : 0;
   User_Abort = 0;
   return 1;
 }
@@ -110,7 +114,7 @@ MU_Menu PFD_Menu;
 
 const char* const Help_Topics[] = {"overview", "tutorial", "Mgf_menu", "Vew_menu", "Pop_menu"};
 
-int Help_Item(MU_KeyRec*, MU_Pos* pos) {
+int Help_Item(MU_KeyRec*, MU_Pos* pos, void*) {
   if (pos->row >= 0 && pos->row < 5) {
     Key_Line key_line(kKeysHelpPage);
     HL_Show(Help_File, Help_Topics[pos->row], nullptr, nullptr, 0);
@@ -126,23 +130,26 @@ MU_Item Help_Items[] = {
 };
 MU_Menu Help_Menu;
 
-int Set_Defaults_Item(MU_KeyRec* k, MU_Pos*) {
+int Set_Defaults_Item(MU_KeyRec* k, MU_Pos*, void*) {
   if (!MU_IsEnter(k)) return 0;
   User_Abort = 1;
   Popup_Submenu(&Def_Menu);
   return 0;
 }
 
-int Protect_Item(MU_KeyRec* k, MU_Pos*) {
+int Protect_Item(MU_KeyRec* k, MU_Pos*, void*) {
   if (!MU_IsEnter(k)) return 0;
   User_Abort = 1;
+  int choice = 0;
+  PFD_Menu.context = &choice;
   Popup_Submenu(&PFD_Menu);
+  PFD_Menu.context = nullptr;
   if (User_Abort) return 0;
-  CFS_Protect_FUNCT(Protect_Choice);
+  CFS_Protect_FUNCT(choice);
   return 0;
 }
 
-int Unprotect_Item(MU_KeyRec* k, MU_Pos*) {
+int Unprotect_Item(MU_KeyRec* k, MU_Pos*, void*) {
   if (!MU_IsEnter(k)) return 0;
   CFS_Unprotect_FUNCT();
   return 0;
@@ -158,8 +165,8 @@ MU_Item Mgf_Items[] = {
 };
 MU_Menu Mgf_Menu;
 
-int View_Item(MU_KeyRec* k, MU_Pos* pos) {
-  return pos->row == 0 ? CFS_View_File_FUNCT(k, pos) : CFS_View_Dir_FUNCT(k, pos);
+int View_Item(MU_KeyRec* k, MU_Pos* pos, void* context) {
+  return pos->row == 0 ? CFS_View_File_FUNCT(k, pos, context) : CFS_View_Dir_FUNCT(k, pos, context);
 }
 
 MU_Item Vew_Items[] = {
@@ -175,7 +182,7 @@ MU_Item Pop_Items[] = {
 };
 MU_Menu Pop_Menu;
 
-int End_Item(MU_KeyRec* k, MU_Pos* pos) {
+int End_Item(MU_KeyRec* k, MU_Pos* pos, void*) {
   if (!MU_IsEnter(k)) return 0;
   if (pos->row == 1) Quit_Confirmed = 1;
   return 1;
@@ -189,7 +196,7 @@ MU_Menu End_Menu;
 
 // --- the main bar -----------------------------------------------------------
 
-int Bar_Item(MU_KeyRec* k, MU_Pos* pos) {
+int Bar_Item(MU_KeyRec* k, MU_Pos* pos, void*) {
   if (!MU_IsEnter(k)) return 0;
   static MU_Menu* const pulldowns[] = {&Help_Menu, &Mgf_Menu, &Vew_Menu, &Pop_Menu};
   static const int columns[] = {1, 15, 34, 47};
@@ -201,7 +208,7 @@ int Bar_Item(MU_KeyRec* k, MU_Pos* pos) {
   return 1;
 }
 
-int Quit_Item(MU_KeyRec* k, MU_Pos*) {
+int Quit_Item(MU_KeyRec* k, MU_Pos*, void*) {
   if (!MU_IsEnter(k) && !(k->ch == 0x1B && k->scan == 0x01)) return 0;
   if (Break_Flag) return 1;
   Popup_Over_Backdrop(&End_Menu);

@@ -4,8 +4,5 @@
 // The menu tree of cofferlok: the main bar and its pull-downs.
 extern MU_Menu Main_Menu;
 
-// What the protect sub-menu recorded: 0 file, 1 directory.
-inline int Protect_Choice = 0;
-
 // Puts the menu tree back as built (tests run the program several times).
 void MainMenu_Reset();

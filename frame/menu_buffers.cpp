@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "container/secret_buffer.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
+#include "platform/dos/dos_path.h"
+#include "platform/secret/secret_buffer.h"
 
 bool Menu_Buffers_Alloc() {
   Container_Path = static_cast<char*>(calloc(kPathSize, 1));

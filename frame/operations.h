@@ -3,17 +3,17 @@
 
 // Entry points of the operations behind the menu items. Each runs to its end
 // and returns 0, leaving its menu open.
-int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
 void CFS_Protect_FUNCT(int directory);
 void CFS_Unprotect_FUNCT();
-int CFS_Copy_Files_FUNCT(MU_KeyRec* key, MU_Pos* pos);
-int CFS_Del_Files_FUNCT(MU_KeyRec* key, MU_Pos* pos);
-int CFS_Ren_File_FUNCT(MU_KeyRec* key, MU_Pos* pos);
-int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos* pos);
-int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos* pos);
-int CFS_Print_File_FUNCT(MU_KeyRec* key, MU_Pos* pos);
-int CFS_Print_Dir_FUNCT(MU_KeyRec* key, MU_Pos* pos);
-int PRN_Select_FUNCT(MU_KeyRec* key, MU_Pos* pos);
+int CFS_Copy_Files_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
+int CFS_Del_Files_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
+int CFS_Ren_File_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
+int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
+int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
+int CFS_Print_File_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
+int CFS_Print_Dir_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
+int PRN_Select_FUNCT(MU_KeyRec* key, MU_Pos* pos, void* context);
 
 // Printer configuration: loaded at start-up, released at shutdown.
 void Printer_Setup_Load();

@@ -3,11 +3,23 @@
 // Operations not yet on this build: choosing them leaves the menu as it is.
 void CFS_Protect_FUNCT(int) {}
 void CFS_Unprotect_FUNCT() {}
-int CFS_Copy_Files_FUNCT(MU_KeyRec*, MU_Pos*) { return 0; }
-int CFS_Del_Files_FUNCT(MU_KeyRec*, MU_Pos*) { return 0; }
-int CFS_Ren_File_FUNCT(MU_KeyRec*, MU_Pos*) { return 0; }
-int CFS_Print_File_FUNCT(MU_KeyRec*, MU_Pos*) { return 0; }
-int CFS_Print_Dir_FUNCT(MU_KeyRec*, MU_Pos*) { return 0; }
-int PRN_Select_FUNCT(MU_KeyRec*, MU_Pos*) { return 0; }
+int CFS_Copy_Files_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
+  return 0;
+}
+int CFS_Del_Files_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
+  return 0;
+}
+int CFS_Ren_File_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
+  return 0;
+}
+int CFS_Print_File_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
+  return 0;
+}
+int CFS_Print_Dir_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
+  return 0;
+}
+int PRN_Select_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
+  return 0;
+}
 void Printer_Setup_Load() {}
 void Printer_Setup_Release() {}

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "frame/settings.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/video.h"
+#include "ui/display.h"
 
 namespace {
 
@@ -34,8 +34,12 @@ void Scan_Progress_Window(Scan_Info* info) {
     Win_Loc loc = Main_Loc;
     loc.row = 10;
     loc.col = 24;
-    Win_Border frame{kBorderSingle, static_cast<uint8_t>(Attr_Table[20]), "", "",
-                     static_cast<uint8_t>(Attr_Table[20]), static_cast<uint8_t>(Attr_Table[20])};
+    Win_Border frame{kBorderSingle,
+                     static_cast<uint8_t>(Attr_Table[20]),
+                     "",
+                     "",
+                     static_cast<uint8_t>(Attr_Table[20]),
+                     static_cast<uint8_t>(Attr_Table[20])};
     WN_Display(state->notice, &loc, 0, 0, 0, 0, &frame);
     *info->slot = state;
     // The scan reads no keys; bring the notice to the terminal now.

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <string>
 
-#include "container/entry_panels.h"
 #include "frame/attributes.h"
 #include "frame/break_handlers.h"
 #include "frame/main_menu.h"
@@ -17,10 +16,16 @@
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/bios/video.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/term/program_exit.h"
 #include "tree/dir_tree.h"
+#include "tree/file_list.h"
+#include "tree/shared_windows.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
+#include "ui/help_topics.h"
 #include "ui/screen_file.h"
 #include "ui/screens.h"
 
@@ -89,6 +94,13 @@ void Destroy_Shared_Windows() {
   Drive_Frame_Window = nullptr;
 }
 
+// Every hook the layers below call up through is set here, before anything runs.
+void Wire_Hooks() {
+  MU_FailCleanup = Break_Restore;
+  Scan_Progress = Scan_Progress_Window;
+  DT_WireTreeWindow();
+}
+
 }  // namespace
 
 void Wait_Seconds(int minutes, int seconds, int hundredths) {
@@ -98,6 +110,7 @@ void Wait_Seconds(int minutes, int seconds, int hundredths) {
 }
 
 int Cofferlok_Main(const char* prog_path) {
+  Wire_Hooks();
   List_Columns = 4;
   Break_Init();
 
@@ -162,14 +175,11 @@ int Cofferlok_Main(const char* prog_path) {
   DT_InitDrives();
   DT_GetCwd(Cur_Path);
   DT_SetHome(Cur_Path);
-  Scan_Progress = Scan_Progress_Window;
-  DT_WireTreeWindow();
   DT_Prepare(Cur_Path);
 
   Panel_Help_Topic = Multi_Panel_Help_Topic = Display_Panel_Help_Topic = "inputscreen";
   Tree_Help_Topic = "dirtree";
 
-  CFS_Wire_Hooks();
   if (Menu_Buffers_Alloc()) {
     MU_Run(&Main_Menu, static_cast<uint8_t>(Attr_Table[1]));
     Menu_Buffers_Release();

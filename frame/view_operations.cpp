@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "container/container_hooks.h"
 #include "container/open_container.h"
+#include "frame/container_path.h"
 #include "frame/operations.h"
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/dir_tree.h"
 #include "tree/selection.h"
+#include "tree/tree_paths.h"
+#include "ui/display.h"
+#include "ui/entry_panels.h"
 #include "ui/screens.h"
 
 namespace {
@@ -21,18 +24,7 @@ struct View_Texts {
   const char* prompt;
 };
 
-// The container path of the chosen directory and file; false when it is
-// longer than a path can be (the console says so, as for a failed opening).
-bool Container_Path_Of(const char* dir, const Sel_List* sel) {
-  size_t len = strlen(dir);
-  const char* sep = len > 0 && dir[len - 1] == '\\' ? "" : "\\";
-  int n = snprintf(Container_Path, kPathSize, "%s%s%s", dir, sep, sel->files[0]->name);
-  if (n >= 0 && n < kPathSize) return true;
-  CFS_Console("Error Opening: %s%s%s\n", dir, sep, sel->files[0]->name);
-  return false;
-}
-
-int View_Loop(const View_Texts& pick, bool directory) {
+int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
   char dir[kPathSize];
   DT_GetCwd(dir);
   Sel_List* sel = nullptr;
@@ -43,7 +35,9 @@ int View_Loop(const View_Texts& pick, bool directory) {
                                  pick.title, pick.prompt, kSelOneFile, &sel, ".CLF");
     Remove_Screen(kPickScreen);
     if (!chosen || !sel || sel->count < 1) break;
-    CFS_Container* container = Container_Path_Of(dir, sel) ? CFS_Open_Container() : nullptr;
+    CFS_Container* container = Container_Path_Of(dir, sel->files[0]->name, *io.console)
+                                   ? CFS_Open_Container(*io.password, *io.console)
+                                   : nullptr;
     if (!container) {
       if (directory) break;
       continue;
@@ -54,9 +48,9 @@ int View_Loop(const View_Texts& pick, bool directory) {
                              path, container);
     } else {
       // The stored file is chosen here; the page viewer comes with its own work.
-      delete CFS_SelectContainerFile(
-          pick.title, " Locate and Select File in Cofferlok to View        ", pick.title,
-          " Locate and Select File in Cofferlok to View        ", path, container);
+      CFS_SelectContainerFile(pick.title, " Locate and Select File in Cofferlok to View        ",
+                              pick.title, " Locate and Select File in Cofferlok to View        ",
+                              path, container);
     }
     CFS_Close_Container(container);
   }
@@ -68,19 +62,21 @@ int View_Loop(const View_Texts& pick, bool directory) {
 
 }  // namespace
 
-int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos*) {
+int CFS_View_File_FUNCT(MU_KeyRec* key, MU_Pos*, void*) {
   if (!MU_IsEnter(key)) return 0;
+  Menu_User_Io menu;
   return View_Loop({"View CLF File ", " Locate and Select Cofferlok to View From           "},
-                   false);
+                   false, menu.io());
 }
 
-int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos*) {
+int CFS_View_Dir_FUNCT(MU_KeyRec* key, MU_Pos*, void*) {
   if (!MU_IsEnter(key)) return 0;
-  return View_Loop({"View CLF Dir  ", " Locate and Select Cofferlok To View                "},
-                   true);
+  Menu_User_Io menu;
+  return View_Loop({"View CLF Dir  ", " Locate and Select Cofferlok To View                "}, true,
+                   menu.io());
 }
 
-int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos*) {
+int CFS_SetHome_FUNCT(MU_KeyRec* key, MU_Pos*, void*) {
   if (!MU_IsEnter(key)) return 0;
   char path[kPathSize];
   snprintf(path, sizeof path, "%s", Home_Path);

@@ -18,6 +18,18 @@ using KeyFilterFn = void (*)(KeyRecord* key, int v1, int v2);
 // The kit's filter hook, called for every key it is about to deliver.
 extern KeyFilterFn Key_Filter;
 
+// Sets Key_Filter for a scope and puts the one before back at its end.
+class Scoped_Key_Filter {
+ public:
+  explicit Scoped_Key_Filter(KeyFilterFn filter) : saved_(Key_Filter) { Key_Filter = filter; }
+  ~Scoped_Key_Filter() { Key_Filter = saved_; }
+  Scoped_Key_Filter(const Scoped_Key_Filter&) = delete;
+  Scoped_Key_Filter& operator=(const Scoped_Key_Filter&) = delete;
+
+ private:
+  KeyFilterFn saved_;
+};
+
 // Looks at the keyboard without waiting; 1 when a key is there after the filter.
 int KB_Poll(KeyFilterFn filter, int v1, int v2, PcKey* key, int remove);
 // Waits for the next key through the filter.

@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     screens[s.number] = std::move(s);
   }
 
-  std::vector<NVW_Screen> entries(screens.size());
-  Screen_Table table{entries.data(), static_cast<int>(entries.size())};
+  Screen_Table table;
+  table.screens.resize(screens.size());
+  std::vector<NVW_Screen>& entries = table.screens;
   int status = 0;
   for (size_t i = 0; i < screens.size() && status == 0; ++i) {
     if (!Encode(screens[i], &entries[i])) {
@@ -84,10 +85,6 @@ int main(int argc, char** argv) {
       std::remove(tmp.c_str());
       status = 1;
     }
-  }
-  for (NVW_Screen& e : entries) {
-    std::free(e.char_plane);
-    std::free(e.attr_plane);
   }
   return status;
 }

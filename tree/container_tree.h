@@ -38,7 +38,7 @@ bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container);
 bool CT_BuildWindow(CT_Tree* tree, int view_rows, int view_cols, uint16_t normal,
                     uint16_t highlight, uint16_t lines);
 // The path of a node: the root's name, then "\NAME" per level ("\" alone for
-// the root). Into out (260 bytes) or a static buffer; null when too long.
+// the root). Into out (kPathSize bytes); null without out or when too long.
 char* CT_makepath(CT_Node* node, char* out);
 // The node drawn at (row, col) below root, or null.
 CT_Node* CT_FindAt(CT_Node* root, int row, int col);

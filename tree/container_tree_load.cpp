@@ -5,9 +5,9 @@
 #include "container/container_walk.h"
 #include "container/open_container.h"
 #include "container/records.h"
-#include "frame/settings.h"
 #include "tree/container_tree.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/container_tree.h"
 
 namespace {
@@ -10,8 +10,7 @@ constexpr int kMaxLevels = 130;
 }  // namespace
 
 char* CT_makepath(CT_Node* node, char* out) {
-  static char buffer[kPathSize];
-  if (!node) return nullptr;
+  if (!node || !out) return nullptr;
   const CT_Node* levels[kMaxLevels];
   int count = 0;
   size_t total = 0;
@@ -23,7 +22,7 @@ char* CT_makepath(CT_Node* node, char* out) {
   // Root name, one separator per level below it (or the root's own), NUL.
   size_t needed = total + (count > 1 ? count - 1 : 1) + 1;
   if (needed > static_cast<size_t>(kPathSize)) return nullptr;
-  char* result = out ? out : buffer;
+  char* result = out;
   std::strcpy(result, levels[count - 1]->name);
   if (count == 1) std::strcat(result, "\\");
   for (int i = count - 2; i >= 0; --i) {

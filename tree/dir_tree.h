@@ -34,8 +34,6 @@ struct DT_Drive {
 constexpr int kDT_MaxDrives = 26;
 inline DT_Drive DT_Drives[kDT_MaxDrives] = {};
 inline int16_t DT_Drive_Count = 0;
-// The drive chosen last in a drive menu (kept by the selection front end).
-inline DT_Drive* DT_Chosen_Drive = nullptr;
 // The root of the tree DT_FindAt searches.
 inline DT_Node* DT_Lookup_Root = nullptr;
 // Layout counters of a scan: running column, largest column, rows.
@@ -65,6 +63,8 @@ void DT_SortTree(DT_Node* root);
 // window; true when the drive now has one.
 bool DT_Prepare(const char* path);
 bool DT_Prepare(DT_Drive* drive);
+// The node's full path ("C:\\WORK\\SRC") written into out (kPathSize bytes);
+// out, or null when there is no node or buffer or the path does not fit.
 char* DT_makepath(DT_Node* node, char* out);
 DT_Node* DT_FindPath(const char* path);
 DT_Node* DT_FindAt(int row, int col);
@@ -79,6 +79,8 @@ void DT_DropWindows();
 int DT_ChangeDir(const char* path);
 int DT_GoTo(const char* path);
 void DT_SetHome(const char* path);
+// The current DOS directory written into buffer (kPathSize bytes); buffer,
+// or null.
 char* DT_GetCwd(char* buffer);
 
 // The drive record of a drive letter (either case), or null.

@@ -4,6 +4,6 @@
 // Pops up one item per drive at screen (row, col) over the drive-menu frame,
 // highlighting the drive whose letter is `highlight` first; help names the
 // help topic (null: "driveinfo"). A chosen drive is prepared (scanned, tree
-// window built) and remembered in DT_Chosen_Drive; true when one was chosen,
-// false after Esc.
-bool CFS_DriveMenu(int row, int col, const char* help, char highlight);
+// window built) and returned; null after Esc.
+struct DT_Drive;
+DT_Drive* CFS_DriveMenu(int row, int col, const char* help, char highlight);

@@ -4,11 +4,11 @@
 #include <new>
 #include <vector>
 
-#include "frame/settings.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_scan.h"
 #include "tree/dir_tree.h"
+#include "tree/tree_paths.h"
 
 namespace {
 

@@ -43,7 +43,6 @@ void DT_FreeAll() {
   }
   DT_DropWindows();
   DT_Lookup_Root = nullptr;
-  DT_Chosen_Drive = nullptr;
 }
 
 void DT_FreeTree(DT_Node* node) {

@@ -3,6 +3,7 @@
 // container), their list window and the marking of files in it.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "container/records.h"
 #include "kit/menu.h"
@@ -12,6 +13,9 @@
 struct DT_Node;
 struct CT_Node;
 struct CFS_Container;
+
+// File-list format: 4 = names in four columns, 2 = name, size and date.
+inline int16_t List_Columns = 4;
 
 // One file of a list.
 struct FT_Entry {
@@ -72,9 +76,9 @@ void FT_FreeEntries(FNode* list);
 // 14) or when memory runs out.
 FNode* CFS_File_List(CT_Node* node, const CFS_Container* container, int columns);
 // The decoded 22-byte record of the stored file named name (exact case),
-// with the container's stream at its content; null when there is none. The
-// caller releases it with delete.
-CFS_File_Entry* CFS_Find_Entry(CT_Node* node, const CFS_Container* container, const char* name);
+// with the container's stream at its content; null when there is none.
+std::unique_ptr<CFS_File_Entry> CFS_Find_Entry(CT_Node* node, const CFS_Container* container,
+                                               const char* name);
 
 // Kit error for a column count other than 2 or 4.
 constexpr int kErrBadColumns = 14;

@@ -81,7 +81,8 @@ FNode* CFS_File_List(CT_Node* node, const CFS_Container* container, int columns)
   return list;
 }
 
-CFS_File_Entry* CFS_Find_Entry(CT_Node* node, const CFS_Container* container, const char* name) {
+std::unique_ptr<CFS_File_Entry> CFS_Find_Entry(CT_Node* node, const CFS_Container* container,
+                                               const char* name) {
   if (!node || !container || !name) return nullptr;
   Name_Finder finder(name);
   CFS_Walker w = At_File_Count(node, container);
@@ -89,5 +90,5 @@ CFS_File_Entry* CFS_Find_Entry(CT_Node* node, const CFS_Container* container, co
   CFS_Walk_Files(&w, 0);
   if (finder.found_at < 0 || fseeko(w.stream, finder.found_at + kFileEntrySize, SEEK_SET) != 0)
     return nullptr;
-  return new (std::nothrow) CFS_File_Entry(finder.found);
+  return std::make_unique<CFS_File_Entry>(finder.found);
 }

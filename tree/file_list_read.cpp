@@ -2,9 +2,9 @@
 #include <new>
 #include <string>
 
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/dos/dos_find.h"
+#include "platform/dos/dos_path.h"
 #include "tree/dir_tree.h"
 #include "tree/file_list.h"
 #include "tree/file_list_parts.h"

@@ -1,10 +1,10 @@
 #include <new>
 
-#include "frame/settings.h"
 #include "kit/keyboard.h"
 #include "tree/file_list.h"
 #include "tree/file_list_strip.h"
 #include "ui/grid_reader.h"
+#include "ui/help_topics.h"
 #include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
@@ -16,15 +16,18 @@ constexpr uint8_t kEnter = 0x0D, kEnterScan = 0x1C, kPadEnterScan = 0xE0;
 constexpr uint8_t kF10Scan = 0x44;
 
 // The run in progress: the before-key step rewrites the strip from it.
-FNode* g_list = nullptr;
-int g_shown_class = -1;
+struct Strip_State {
+  FNode* list;
+  int shown_class;
+};
 
-void StripStep(Menu, Window strip, int, int) {
+void StripStep(Menu, Window strip, int, int, void* context) {
+  auto* state = static_cast<Strip_State*>(context);
   int marked = Mark_State.marked;
-  int kind = FT_ClassOf(marked, g_list->count);
-  if (kind == g_shown_class) return;
-  g_shown_class = kind;
-  FT_WriteStrip(strip, FT_StripText(g_list, marked, strip->cols));
+  int kind = FT_ClassOf(marked, state->list->count);
+  if (kind == state->shown_class) return;
+  state->shown_class = kind;
+  FT_WriteStrip(strip, FT_StripText(state->list, marked, strip->cols));
 }
 
 // Enter marks and F10 ends the selection while several files may be chosen.
@@ -58,29 +61,24 @@ Sel_List* FT_RunList(FNode* list, Window strip, const Win_Loc* list_loc, const W
   else
     List_MarkAll(m, false);
 
-  const char* saved_topic = Help_Topic;
-  KeyFilterFn saved_filter = Key_Filter;
-  Help_Topic = single ? "singfiletree" : "multfiletree";
-  Key_Line key_line(single ? kKeysFileList : kKeysFileMarks);
-  Key_Filter = Help_KeyFilter;
-  if (!single) MarkingKeys(m, true);
-
-  Win_Loc sloc = *strip_loc;
-  if (!strip->shown) WN_Display(strip, &sloc, 1, strip->cols, 0, 0, nullptr);
   int code = kErrBadWindow;
   int row = -1, col = -1;
   uint8_t ch = 0, scan = 0;
-  if (mnvdisp(m, list_loc, view_rows, view_cols, 0, 0, border) || KT_Error() == kErrAlreadyShown) {
-    g_list = list;
-    g_shown_class = -1;
-    code =
-        MN_ReadGrid(m, strip, 2, 4, read_options, kGridMarking, StripStep, &row, &col, &ch, &scan);
-    g_list = nullptr;
+  {
+    Scoped_Help_Topic topic(single ? "singfiletree" : "multfiletree");
+    Key_Line key_line(single ? kKeysFileList : kKeysFileMarks);
+    Scoped_Key_Filter filter(Help_KeyFilter);
+    if (!single) MarkingKeys(m, true);
+    Win_Loc sloc = *strip_loc;
+    if (!strip->shown) WN_Display(strip, &sloc, 1, strip->cols, 0, 0, nullptr);
+    if (mnvdisp(m, list_loc, view_rows, view_cols, 0, 0, border) ||
+        KT_Error() == kErrAlreadyShown) {
+      Strip_State state{list, -1};
+      code = MN_ReadGrid(m, strip, 2, 4, read_options, kGridMarking, StripStep, &row, &col, &ch,
+                         &scan, &state);
+    }
+    if (!single) MarkingKeys(m, false);
   }
-
-  if (!single) MarkingKeys(m, false);
-  Help_Topic = saved_topic;
-  Key_Filter = saved_filter;
 
   int count = 0;
   FT_Entry* chosen = nullptr;

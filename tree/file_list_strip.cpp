@@ -1,6 +1,6 @@
 #include "tree/file_list_strip.h"
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/file_list_parts.h"
 
 FT_MarkClass FT_ClassOf(int marked, int count) {

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
+#include "platform/dos/dos_path.h"
 #include "tree/dir_tree.h"
 #include "tree/file_list.h"
 #include "tree/file_list_parts.h"

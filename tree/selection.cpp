@@ -3,13 +3,16 @@
 #include <cstring>
 #include <new>
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/dir_tree.h"
 #include "tree/drive_menu.h"
+#include "tree/file_list.h"
 #include "tree/selection_stages.h"
 #include "tree/shared_windows.h"
 #include "tree/tree_notice.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 
 namespace {
@@ -155,9 +158,8 @@ int CFS_SelectFiles(int row, int col, const char* help, char* path, const char* 
   Window before = WN_Current();
   Begin(path, list_title, list_prompt, tree_title, tree_prompt, mode, suffix);
   for (;;) {
-    DT_Chosen_Drive = nullptr;
-    if (!CFS_DriveMenu(row, col, help, path ? path[0] : 0)) break;
-    if (TreeStage(DT_Chosen_Drive) != kAgain) break;
+    DT_Drive* drive = CFS_DriveMenu(row, col, help, path ? path[0] : 0);
+    if (!drive || TreeStage(drive) != kAgain) break;
   }
   return Finish(before, result);
 }
@@ -170,7 +172,6 @@ int CFS_SelectOnDrive(char* path, const char* list_title, const char* list_promp
   char cwd[kPathSize];
   const char* where = path && path[0] ? path : DT_GetCwd(cwd);
   DT_Drive* drive = where ? DT_DriveOf(where[0]) : nullptr;
-  DT_Chosen_Drive = drive;
   if (DT_PrepareOrSay(drive)) TreeStage(drive);
   return Finish(before, result);
 }

@@ -2,6 +2,7 @@
 // The selection front ends: drive menu, directory tree, file list; and the
 // choosers inside a container.
 #include <cstdio>
+#include <memory>
 
 #include "container/records.h"
 #include "tree/file_list.h"
@@ -35,9 +36,10 @@ bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path,
                             const CFS_Container* container);
 // Lets the user choose a stored file: its directory in the tree, then the
 // file in the directory's list. path receives the container path, a
-// backslash and the file name. The decoded record (release it with delete),
-// with the container's stream at the file's content; null when nothing was
-// chosen.
-CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree_prompt,
-                                        const char* list_title, const char* list_prompt, char* path,
-                                        const CFS_Container* container);
+// backslash and the file name. The decoded record, with the container's
+// stream at the file's content; null when nothing was chosen.
+std::unique_ptr<CFS_File_Entry> CFS_SelectContainerFile(const char* tree_title,
+                                                        const char* tree_prompt,
+                                                        const char* list_title,
+                                                        const char* list_prompt, char* path,
+                                                        const CFS_Container* container);

@@ -3,13 +3,15 @@
 
 #include "container/container_walk.h"
 #include "container/open_container.h"
-#include "frame/settings.h"
 #include "kit/keyboard.h"
+#include "platform/dos/dos_path.h"
 #include "tree/container_tree.h"
+#include "tree/file_list.h"
 #include "tree/selection.h"
 #include "tree/selection_stages.h"
 #include "tree/shared_windows.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 #include "ui/screens.h"
 
@@ -40,7 +42,7 @@ CT_Node* RunTree(CT_Tree* tree, Window strip, const char* title, const char* pro
 
 // The record of the one file of a single-file container, with the stream
 // at its content; null when it cannot be read within the body.
-CFS_File_Entry* SingleFile(const CFS_Container* container) {
+std::unique_ptr<CFS_File_Entry> SingleFile(const CFS_Container* container) {
   struct Catch final : CFS_Walk_Visitor {
     bool File(const CFS_File_Entry& entry, int64_t pos, int) override {
       found = entry;
@@ -54,7 +56,7 @@ CFS_File_Entry* SingleFile(const CFS_Container* container) {
   w.visitor = &file;
   CFS_Walk_Container(&w);
   if (file.at < 0 || fseeko(w.stream, file.at + kFileEntrySize, SEEK_SET) != 0) return nullptr;
-  return new (std::nothrow) CFS_File_Entry(file.found);
+  return std::make_unique<CFS_File_Entry>(file.found);
 }
 
 void DestroyTreeWindow(CT_Tree* tree) {
@@ -88,21 +90,23 @@ bool CFS_SelectContainerDir(const char* title, const char* prompt, char* path,
   return node != nullptr;
 }
 
-CFS_File_Entry* CFS_SelectContainerFile(const char* tree_title, const char* tree_prompt,
-                                        const char* list_title, const char* list_prompt, char* path,
-                                        const CFS_Container* container) {
+std::unique_ptr<CFS_File_Entry> CFS_SelectContainerFile(const char* tree_title,
+                                                        const char* tree_prompt,
+                                                        const char* list_title,
+                                                        const char* list_prompt, char* path,
+                                                        const CFS_Container* container) {
   Window before = WN_Current();
   CT_Tree* tree = nullptr;
   if (!CT_LoadTree(&tree, container)) {
     CT_Release(&tree);
     if (!CT_Single_File) return nullptr;
-    CFS_File_Entry* entry = SingleFile(container);
+    std::unique_ptr<CFS_File_Entry> entry = SingleFile(container);
     if (entry && path) std::strcpy(path, entry->name);
     return entry;
   }
 
   Window strip = Sel_NewStrip();
-  CFS_File_Entry* found = nullptr;
+  std::unique_ptr<CFS_File_Entry> found;
   CT_Node* dir = nullptr;
   while (!found) {
     dir = RunTree(tree, strip, tree_title, tree_prompt);

@@ -1,8 +1,8 @@
 #include "tree/selection_stages.h"
 
-#include "frame/settings.h"
 #include "tree/shared_windows.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "tree/shared_windows.h"
 
-#include "frame/settings.h"
+#include "ui/display.h"
 #include "ui/screen_file.h"
 
 bool Show_Shared_Window(Window w, int screen) {
   Screen_Table* table = NVW_Table;
-  if (!w || !table || screen < 0 || screen >= table->count) return false;
+  if (!w || !table || screen < 0 || screen >= table->count()) return false;
   if (w->shown) return WN_Restore(w) != 0;
   Win_Loc loc;
   loc.disp = Is_Color;

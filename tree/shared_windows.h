@@ -15,6 +15,11 @@ constexpr int kTreeFrameSlot = 1;
 constexpr int kSingleFrameSlot = 2;
 constexpr int kMultiFrameSlot = 3;
 
+// Copies of screens 7, 2, 4 and 3 (title, tree and file-list frames) and of
+// screen 8 (the frame behind the drive menu).
+inline Window Tree_Windows[4] = {};
+inline Window Drive_Frame_Window = nullptr;
+
 // Displays w (a copy of `screen`) at the screen's stored position without a
 // frame; a window already on display is brought to the top. False when there
 // is no window or no screen.

@@ -1,8 +1,8 @@
 #include "tree/tree_notice.h"
 
-#include "frame/settings.h"
 #include "kit/keyboard.h"
 #include "kit/window.h"
+#include "ui/display.h"
 
 namespace {
 

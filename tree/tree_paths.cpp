@@ -1,8 +1,9 @@
+#include "tree/tree_paths.h"
+
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_drives.h"
@@ -19,8 +20,7 @@ int DriveNumber(const char* path) {
 }  // namespace
 
 char* DT_makepath(DT_Node* node, char* out) {
-  static char buffer[kPathSize];
-  if (!node) return nullptr;
+  if (!node || !out) return nullptr;
   const DT_Node* levels[kMaxLevels + 1];
   int count = 0;
   size_t total = 0;
@@ -38,7 +38,7 @@ char* DT_makepath(DT_Node* node, char* out) {
     Con_Printf("\a\a\a\aError storing path in DT_makepath()\n");
     return nullptr;
   }
-  char* result = out ? out : buffer;
+  char* result = out;
   std::strcpy(result, levels[count - 1]->find->name);
   if (count == 1) std::strcat(result, "\\");
   for (int i = count - 2; i >= 0; --i) {
@@ -49,7 +49,7 @@ char* DT_makepath(DT_Node* node, char* out) {
 }
 
 DT_Node* DT_FindPath(const char* path) {
-  static char buffer[kPathSize];
+  char buffer[kPathSize];
   if (!path || !path[0]) return nullptr;
   DT_Drive* drive = nullptr;
   for (int i = 0; i < DT_Drive_Count; ++i)
@@ -128,10 +128,9 @@ void DT_SetHome(const char* path) {
 }
 
 char* DT_GetCwd(char* buffer) {
-  static char fallback[kPathSize];
   std::string cwd;
-  if (Dos_GetCwd(-1, &cwd) || cwd.size() >= static_cast<size_t>(kPathSize)) return nullptr;
-  char* out = buffer ? buffer : fallback;
-  std::memcpy(out, cwd.c_str(), cwd.size() + 1);
-  return out;
+  if (!buffer || Dos_GetCwd(-1, &cwd) || cwd.size() >= static_cast<size_t>(kPathSize))
+    return nullptr;
+  std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
+  return buffer;
 }

@@ -1,4 +1,3 @@
-#include "frame/settings.h"
 #include "tree/dir_tree.h"
 
 bool DT_Prepare(DT_Drive* drive) {

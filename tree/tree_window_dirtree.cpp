@@ -1,9 +1,10 @@
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/term/program_exit.h"
 #include "tree/shared_windows.h"
 #include "tree/tree_notice.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tree/tree_window.h"
 
 namespace {

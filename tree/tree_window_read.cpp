@@ -1,9 +1,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
+#include "ui/help_topics.h"
 #include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
@@ -20,14 +23,14 @@ void WriteStrip(Window strip, const char* text) {
   WN_Refresh(strip);
 }
 
-void DiskStep(Menu m, Window strip, int row, int col) {
+void DiskStep(Menu m, Window strip, int row, int col, void*) {
   char path[kPathSize];
   DT_Node* node = row < 0 ? nullptr : DT_ItemNode(m, row, col);
   const char* text = node ? DT_makepath(node, path) : nullptr;
   WriteStrip(strip, text ? text : kPathNotFound);
 }
 
-void ContainerStep(Menu m, Window strip, int row, int col) {
+void ContainerStep(Menu m, Window strip, int row, int col, void*) {
   char path[kPathSize];
   CT_Node* node = row < 0 ? nullptr : CT_ItemNode(m, row, col);
   const char* text = node ? CT_makepath(node, path) : nullptr;
@@ -49,18 +52,15 @@ bool OnDrive(const char* path, const DT_Drive* drive) {
 }
 
 // One read of a tree menu with the tree's help; the chosen position or false.
-bool ReadTree(Menu m, Window strip, int start, int options, Grid_Step step, int* row, int* col) {
-  const char* topic = Help_Topic;
-  KeyFilterFn filter = Key_Filter;
-  Help_Topic = "DT_help";
-  Key_Filter = Help_KeyFilter;
+bool ReadTree(Menu m, Window strip, int start, int options, Grid_Step step, void* context, int* row,
+              int* col) {
+  Scoped_Help_Topic topic("DT_help");
+  Scoped_Key_Filter filter(Help_KeyFilter);
   // The read starts on `start` whatever the menu's current item was.
   MN_SetCurrent(m, start);
   const KMenuItem& it = m->items[start];
-  int code =
-      MN_ReadGrid(m, strip, it.row, it.col, options, kGridTree, step, row, col, nullptr, nullptr);
-  Key_Filter = filter;
-  Help_Topic = topic;
+  int code = MN_ReadGrid(m, strip, it.row, it.col, options, kGridTree, step, row, col, nullptr,
+                         nullptr, context);
   return code == kGridChosen;
 }
 
@@ -87,9 +87,6 @@ bool BuildHook(DT_Drive* drive, int view_rows, int view_cols) {
                      Tree_Attrs[kTA_Lines]);
   return drive && drive->window;
 }
-
-// Any program that reads trees has the hooks of the tree model wired.
-const bool g_wired = (DT_WireTreeWindow(), true);
 
 }  // namespace
 
@@ -122,7 +119,7 @@ DT_Node* DT_RunTree(DT_Drive* drive, Window strip, const Win_Loc* tree_loc,
   DT_Lookup_Root = drive->root;
   int row = -1, col = -1;
   Key_Line key_line(kKeysDriveTree);
-  if (!ReadTree(m, strip, start, read_options, &DiskStep, &row, &col)) return nullptr;
+  if (!ReadTree(m, strip, start, read_options, &DiskStep, nullptr, &row, &col)) return nullptr;
   DT_Lookup_Root = drive->root;
   return DT_ItemNode(m, row, col);
 }
@@ -137,6 +134,6 @@ CT_Node* CT_RunTree(CT_Tree* tree, Window strip, const Win_Loc* tree_loc, const 
   if (!ShowBoth(m, strip, tree_loc, strip_loc, view_rows, view_cols, border)) return nullptr;
   int row = -1, col = -1;
   Key_Line key_line(kKeysContainerTree);
-  bool chosen = ReadTree(m, strip, 0, read_options, &ContainerStep, &row, &col);
+  bool chosen = ReadTree(m, strip, 0, read_options, &ContainerStep, nullptr, &row, &col);
   return chosen ? CT_ItemNode(m, row, col) : nullptr;
 }

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "frame/settings.h"
 #include "tree/shared_windows.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 
 namespace {
 

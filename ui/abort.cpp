@@ -1,6 +1,5 @@
 #include "ui/abort.h"
 
-#include "frame/settings.h"
 #include "kit/interrupts.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/keyboard_queue.h"

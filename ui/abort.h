@@ -1,10 +1,16 @@
 #pragma once
+#include <csignal>
 #include <cstdint>
 
 #include "kit/keyboard.h"
 
 // The abort convention: a break turns every later key into Esc so the user
 // interface unwinds; operations poll between steps.
+
+// Break_Flag is set from a signal handler and never cleared.
+inline volatile sig_atomic_t Break_Flag = 0;
+inline int16_t Break_Installed = 0;
+inline int16_t User_Abort = 1;
 
 // The abort system's keyboard filter (inactive until the break handlers are in).
 void Break_KeyFilter(KeyRecord* key, int v1, int v2);

@@ -39,7 +39,8 @@ bool Known(int code) {
 }  // namespace
 
 int MN_ReadGrid(Menu m, Window strip, int row, int col, int options, int mode, Grid_Step before_key,
-                int* out_row, int* out_col, uint8_t* out_ch, uint8_t* out_scan) {
+                int* out_row, int* out_col, uint8_t* out_ch, uint8_t* out_scan,
+                void* step_context) {
   Place(nullptr, -1, out_row, out_col);
   bool marking = mode == kGridMarking;
   int err = MN_Check(m);
@@ -90,7 +91,7 @@ int MN_ReadGrid(Menu m, Window strip, int row, int col, int options, int mode, G
     if (before_key) {
       int r, c;
       Place(m, cur >= 0 ? cur : m->previous, &r, &c);
-      before_key(m, strip, r, c);
+      before_key(m, strip, r, c, step_context);
     }
     PcKey key = KB_Wait(Key_Filter, 0, 0);
     keys_read = true;

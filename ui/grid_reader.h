@@ -34,8 +34,8 @@ constexpr int kPageLineUp = 1, kPageLineDown = 2, kPageUp = 10, kPageDown = 11, 
               kPageLeft = 13;
 
 // Called before every key with the item the reader is on (-1, -1: none);
-// the callers rewrite their path strip here.
-using Grid_Step = void (*)(Menu menu, Window strip, int row, int col);
+// the callers rewrite their path strip here. context: MN_ReadGrid's step_context.
+using Grid_Step = void (*)(Menu menu, Window strip, int row, int col, void* context);
 
 // Reads the menu from (row, col). Returns kGridChosen, kGridLeft, kGridUnbound,
 // kGridNoCurrent or a kit error number; in marking mode the marked count
@@ -44,7 +44,7 @@ using Grid_Step = void (*)(Menu menu, Window strip, int row, int col);
 // key that ended the read; each may be null.
 int MN_ReadGrid(Menu menu, Window strip, int row, int col, int options, int mode,
                 Grid_Step before_key, int* out_row, int* out_col, uint8_t* out_ch,
-                uint8_t* out_scan);
+                uint8_t* out_scan, void* step_context = nullptr);
 
 // Moves the view origin of w by a page (10-13) or, for a tree's line moves
 // (1, 2), by the view less one row; returns the displacement in rows or columns.

@@ -1,7 +1,7 @@
-#include "frame/settings.h"
 #include "kit/help.h"
 #include "platform/bios/keyboard_queue.h"
 #include "ui/abort.h"
+#include "ui/help_topics.h"
 #include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
@@ -19,11 +19,11 @@ void Help_KeyFilter(KeyRecord* key, int v1, int v2) {
 
 void Show_Help() {
   Window current = WN_Current();
-  KeyFilterFn saved = Key_Filter;
-  Key_Filter = Break_KeyFilter;
-  Key_Line key_line(kKeysHelpPage);
-  if (!HL_Show(Help_Name_Buffer, Help_Topic, nullptr, nullptr, 8)) KT_SetError(0);
-  Key_Filter = saved;
+  {
+    Scoped_Key_Filter filter(Break_KeyFilter);
+    Key_Line key_line(kKeysHelpPage);
+    if (!HL_Show(Help_Name_Buffer, Help_Topic, nullptr, nullptr, 8)) KT_SetError(0);
+  }
   WN_Select(current);
   if (current) WN_Refresh(current);
 }

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
+#include "ui/help_topics.h"
 
 namespace {
 
@@ -104,32 +104,31 @@ int ipfields(Window w, const Win_Loc* loc, const Win_Border* border, IP_Field* f
     return KT_Error() ? KT_Error() : kErrBadWindow;
   }
 
-  const char* saved_topic = Help_Topic;
-  Help_Topic = Panel_Help_Topic;
   int result = kIpConfirmed;
   uint16_t key = 0;
-  for (int i = 0;;) {
-    IP_Field& f = fields[i];
-    if (!f.edit.key_filter) f.edit.key_filter = IP_DefaultFilter;
-    result = IP_EditField(w, f.edit_buffer, f.edit_buffer, f.buffer_size, &f.edit, &key,
-                          IP_WinSaveCursor, IP_WinSetCursor, IP_WinPutRect);
-    if (result != kIpConfirmed && result != kIpEscaped) {
-      Help_Topic = saved_topic;
-      if (hold.held) WN_SetOption(w, kOptHoldUpdates, 1);
-      IP_FreeFields(fields, count);
-      return result;
+  {
+    Scoped_Help_Topic topic(Panel_Help_Topic);
+    for (int i = 0;;) {
+      IP_Field& f = fields[i];
+      if (!f.edit.key_filter) f.edit.key_filter = IP_DefaultFilter;
+      result = IP_EditField(w, f.edit_buffer, f.edit_buffer, f.buffer_size, &f.edit, &key,
+                            IP_WinSaveCursor, IP_WinSetCursor, IP_WinPutRect);
+      if (result != kIpConfirmed && result != kIpEscaped) {
+        if (hold.held) WN_SetOption(w, kOptHoldUpdates, 1);
+        IP_FreeFields(fields, count);
+        return result;
+      }
+      if (ipformat(w, &f) != 0) {
+        if (result == kIpEscaped) break;
+        continue;  // the value was refused: the same field again
+      }
+      if (result == kIpEscaped || IsKey(key, pckey::kF10)) break;
+      if ((key >> 8) == 0x48)
+        i = i == 0 ? count - 1 : i - 1;
+      else
+        i = i + 1 == count ? 0 : i + 1;
     }
-    if (ipformat(w, &f) != 0) {
-      if (result == kIpEscaped) break;
-      continue;  // the value was refused: the same field again
-    }
-    if (result == kIpEscaped || IsKey(key, pckey::kF10)) break;
-    if ((key >> 8) == 0x48)
-      i = i == 0 ? count - 1 : i - 1;
-    else
-      i = i + 1 == count ? 0 : i + 1;
   }
-  Help_Topic = saved_topic;
   if (hold.held) WN_SetOption(w, kOptHoldUpdates, 1);
 
   if (result != kIpEscaped) {

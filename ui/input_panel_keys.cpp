@@ -1,29 +1,29 @@
 #include <cstdlib>
+#include <memory>
 
 #include "platform/bios/console.h"
 #include "ui/input_panel.h"
 
 namespace {
 
-// One entry of the key table; the action lives in a cell of its own so that
-// an entry can be re-pointed without copying.
 struct KeyEntry {
   PcKey key;
-  int16_t* action;
-  KeyEntry* next;
-  KeyEntry* prev;
+  int16_t action;
 };
 
-KeyEntry* g_head = nullptr;
+struct Release {
+  void operator()(KeyEntry* p) const { std::free(p); }
+};
+
+// The table in the order of the lists; a later entry overrides an earlier
+// one. One block from IP_Alloc, so that a failing allocator shows here too.
+std::unique_ptr<KeyEntry[], Release> g_table;
+size_t g_count = 0;
 bool g_built = false;
 
 void FreeEntries() {
-  while (g_head) {
-    KeyEntry* e = g_head;
-    g_head = e->next;
-    std::free(e->action);
-    std::free(e);
-  }
+  g_table.reset();
+  g_count = 0;
   g_built = false;
 }
 
@@ -75,30 +75,26 @@ const IP_KeyPair IP_Panel_Keys[] = {
 };
 
 int IPinitKB(const IP_KeyPair* const* lists) {
-  if (g_head || g_built) FreeEntries();
-  for (; lists && *lists; ++lists) {
-    for (const IP_KeyPair* p = *lists; p->action != kIpEndOfList; ++p) {
-      auto* e = static_cast<KeyEntry*>(IP_Alloc(sizeof(KeyEntry)));
-      auto* action = e ? static_cast<int16_t*>(IP_Alloc(sizeof(int16_t))) : nullptr;
-      if (!action) {
-        std::free(e);
-        Con_Puts("\n\nIPinitKB - Failed: Memory Error\a\a\a\n");
-        FreeEntries();
-        return 1;
-      }
-      *action = p->action;
-      *e = KeyEntry{PcKey{p->ch, p->scan}, action, g_head, nullptr};
-      if (g_head) g_head->prev = e;
-      g_head = e;
-    }
+  if (g_table || g_built) FreeEntries();
+  size_t count = 0;
+  for (const IP_KeyPair* const* l = lists; l && *l; ++l)
+    for (const IP_KeyPair* p = *l; p->action != kIpEndOfList; ++p) ++count;
+  if (count > 0) g_table.reset(static_cast<KeyEntry*>(IP_Alloc(sizeof(KeyEntry) * count)));
+  if (count > 0 && !g_table) {
+    Con_Puts("\n\nIPinitKB - Failed: Memory Error\a\a\a\n");
+    FreeEntries();
+    return 1;
   }
+  for (; lists && *lists; ++lists)
+    for (const IP_KeyPair* p = *lists; p->action != kIpEndOfList; ++p)
+      g_table[g_count++] = KeyEntry{PcKey{p->ch, p->scan}, p->action};
   g_built = true;
   return 0;
 }
 
 int IP_KeyLookup(PcKey key) {
-  for (KeyEntry* e = g_head; e; e = e->next)
-    if (e->key == key) return *e->action;
+  for (size_t i = g_count; i > 0; --i)
+    if (g_table[i - 1].key == key) return g_table[i - 1].action;
   return kIpActNone;
 }
 

@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sodium.h>
-
+#include "platform/secret/secret_buffer.h"
 #include "ui/input_panel.h"
 
 namespace {
@@ -55,10 +54,9 @@ int IP_WinPutRect(Window w, int top, int left, int bottom, int right, const char
 
 void IP_Free(void* p, size_t size) {
   if (!p) return;
-  explicit_bzero(p, size);
+  Secret_Wipe(p, size);
   std::free(p);
 }
-
 
 void IP_ShownCopy(char* dest, const char* text, size_t n, const IP_EditPart* field) {
   bool secret = field && field->secret;
@@ -68,15 +66,14 @@ void IP_ShownCopy(char* dest, const char* text, size_t n, const IP_EditPart* fie
 
 char* IP_AllocEdit(size_t size, const IP_EditPart* field) {
   if (field && field->secret) {
-    if (sodium_init() < 0) return nullptr;
-    return static_cast<char*>(sodium_malloc(size));
+    return static_cast<char*>(Secret_Alloc(size));
   }
   return static_cast<char*>(IP_Alloc(size));
 }
 
 void IP_FreeEdit(char* p, size_t size, const IP_EditPart* field) {
   if (field && field->secret) {
-    sodium_free(p);  // wipes before it frees
+    Secret_Free(p);  // wipes before it frees
     return;
   }
   IP_Free(p, size);

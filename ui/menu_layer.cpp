@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/term/program_exit.h"
+#include "ui/display.h"
+#include "ui/help_topics.h"
 
 namespace {
 
@@ -125,18 +126,20 @@ int MU_Popup(MU_Menu* menu, uint8_t win_attr, uint8_t high_attr, uint8_t third_a
 }
 
 int MU_Run(MU_Menu* menu, uint8_t marked_attr) {
-  KeyFilterFn saved_filter = Key_Filter;
   Window win = menu->handle->win;
   uint8_t frame_attr = win->border.attr;
   bool once = menu->read_options & 0x03;
   int result = -1;
   for (;;) {
+    // The menu's topic stays after it ends, as it always has.
     Help_Topic = menu->name ? menu->name : "MenuHelp";
-    Key_Filter = menu->key_filter ? menu->key_filter : Help_KeyFilter;
     int row = 0, col = 0;
     uint8_t ch = 0, scan = 0;
-    int err = MN_Read(menu->handle, 0, 0, &row, &col, &ch, &scan, menu->read_options);
-    Key_Filter = saved_filter;
+    int err;
+    {
+      Scoped_Key_Filter filter(menu->key_filter ? menu->key_filter : Help_KeyFilter);
+      err = MN_Read(menu->handle, 0, 0, &row, &col, &ch, &scan, menu->read_options);
+    }
     if (err) {
       result = -1;
       break;
@@ -147,13 +150,13 @@ int MU_Run(MU_Menu* menu, uint8_t marked_attr) {
     if (!item) MU_Fail("row/col menu index", -1);
     MU_KeyRec key{ch, scan};
     MU_Pos pos{static_cast<int16_t>(row), static_cast<int16_t>(col)};
-    bool mark = (menu->flags & kMuPulldown) && (win->border.type & 0x1F) != kBorderNone &&
-                !once && Is_Enter(ch, scan);
+    bool mark = (menu->flags & kMuPulldown) && (win->border.type & 0x1F) != kBorderNone && !once &&
+                Is_Enter(ch, scan);
     if (mark) {
       win->border.attr = marked_attr;
       WN_DrawBorder(win);
     }
-    result = item->handler ? item->handler(&key, &pos) : 0;
+    result = item->handler ? item->handler(&key, &pos, menu->context) : 0;
     if (mark) {
       win->border.attr = frame_attr;
       WN_DrawBorder(win);

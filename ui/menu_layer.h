@@ -16,7 +16,9 @@ struct MU_Pos {
   int16_t row;
   int16_t col;
 };
-using MU_Handler = int (*)(MU_KeyRec* key, MU_Pos* pos);
+// context: the running menu's, so a handler can hand its result to whoever
+// runs the menu.
+using MU_Handler = int (*)(MU_KeyRec* key, MU_Pos* pos, void* context);
 
 // Item handlers that act only on Enter test the key with this.
 inline bool MU_IsEnter(const MU_KeyRec* k) {
@@ -58,6 +60,7 @@ struct MU_Menu {
   Win_Border* frame;   // null: the default frame
   Window window;       // handed in for the menu to use
   uint16_t read_options;
+  void* context = nullptr;  // given to the item handlers
 };
 
 int MU_Create(MU_Menu* menu, uint8_t win_attr, uint8_t high_attr, uint8_t third_attr);
@@ -73,5 +76,5 @@ void Help_KeyFilter(KeyRecord* key, int v1, int v2);
 // F1: the help of the current topic.
 void Show_Help();
 // Called by MU_Fail before the program ends, so the break handler does not
-// stay installed (set by the frame).
+// stay installed (set by the program at start-up).
 inline void (*MU_FailCleanup)() = nullptr;

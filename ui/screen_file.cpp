@@ -1,7 +1,8 @@
 #include "ui/screen_file.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/bios/console.h"
 #include "platform/dos/dos_stream.h"
@@ -171,9 +172,8 @@ void FreeEntry(NVW_Screen* s) {
     WN_Destroy(s->window);
     s->window = nullptr;
   }
-  std::free(s->char_plane);
-  std::free(s->attr_plane);
-  s->char_plane = s->attr_plane = nullptr;
+  s->char_plane.clear();
+  s->attr_plane.clear();
 }
 
 bool ReadU16(FILE* f, uint16_t* v) {
@@ -188,15 +188,9 @@ bool WriteU16(FILE* f, uint16_t v) {
   return std::fwrite(b, 1, 2, f) == 2;
 }
 
-// A plane buffer of n bytes; never a null pointer for an empty plane.
-uint8_t* ReadPlane(FILE* f, size_t n) {
-  auto* buf = static_cast<uint8_t*>(std::malloc(n ? n : 1));
-  if (!buf) return nullptr;
-  if (n && std::fread(buf, 1, n, f) != n) {
-    std::free(buf);
-    return nullptr;
-  }
-  return buf;
+bool ReadPlane(FILE* f, size_t n, std::vector<uint8_t>* plane) {
+  plane->resize(n);
+  return n == 0 || std::fread(plane->data(), 1, n, f) == n;
 }
 
 bool ReadEntry(FILE* f, NVW_Screen* s) {
@@ -208,10 +202,7 @@ bool ReadEntry(FILE* f, NVW_Screen* s) {
   s->width = pos[2];
   s->height = pos[3];
   s->attr = pos[4];
-  s->char_plane = ReadPlane(f, s->nc);
-  if (!s->char_plane) return false;
-  s->attr_plane = ReadPlane(f, s->na);
-  return s->attr_plane != nullptr;
+  return ReadPlane(f, s->nc, &s->char_plane) && ReadPlane(f, s->na, &s->attr_plane);
 }
 
 }  // namespace
@@ -231,19 +222,11 @@ int NVW_ReadScreenStream(FILE* f, Screen_Table** slot) {
     NVW_FreeScreens(*slot);
     *slot = nullptr;
   }
-  auto* table = static_cast<Screen_Table*>(std::calloc(1, sizeof(Screen_Table)));
-  if (!table) return 0;
   uint16_t n = 0;
-  if (!ReadU16(f, &n)) {
-    std::free(table);
-    return 0;
-  }
-  table->screens = static_cast<NVW_Screen*>(std::calloc(n ? n : 1, sizeof(NVW_Screen)));
-  if (!table->screens) {
-    std::free(table);
-    return 0;
-  }
-  table->count = n;
+  if (!ReadU16(f, &n)) return 0;
+  auto* table = new (std::nothrow) Screen_Table;
+  if (!table) return 0;
+  table->screens.resize(n);
   for (int i = 0; i < n; ++i) {
     if (!ReadEntry(f, &table->screens[i])) {
       // A short file gives no table at all rather than screens of garbage.
@@ -257,33 +240,29 @@ int NVW_ReadScreenStream(FILE* f, Screen_Table** slot) {
 
 void NVW_FreeScreens(Screen_Table* table) {
   if (!table) return;
-  for (int i = 0; i < table->count; ++i) FreeEntry(&table->screens[i]);
-  std::free(table->screens);
+  for (NVW_Screen& s : table->screens) FreeEntry(&s);
   if (NVW_Table == table) NVW_Table = nullptr;
-  std::free(table);
+  delete table;
 }
 
 void NVW_NEW_un_krumble(Cell* image, long count, const NVW_Screen* entry, int plane) {
   if (!image || !entry || count <= 0) return;
-  Decoder d{image, count, plane, plane == kPlaneChars ? entry->char_plane : entry->attr_plane,
-            plane == kPlaneChars ? entry->nc : entry->na};
+  const std::vector<uint8_t>& data = plane == kPlaneChars ? entry->char_plane : entry->attr_plane;
+  size_t len = std::min<size_t>(plane == kPlaneChars ? entry->nc : entry->na, data.size());
+  Decoder d{image, count, plane, data.data(), len};
   if (!d.src) return;
   d.Run();
 }
 
 int NVW_krumble(const Cell* image, long count, NVW_Screen* entry, int plane) {
   if (!entry || count < 0 || (!image && count > 0)) return 0;
-  auto* cells = static_cast<uint8_t*>(std::malloc(count ? count : 1));
+  std::vector<uint8_t> buffer(static_cast<size_t>(count ? count : 1));
+  uint8_t* cells = buffer.data();
   // Literal runs add at most 3 bytes each and patterns never grow the data.
-  auto* out = static_cast<uint8_t*>(std::malloc(2 * static_cast<size_t>(count) + 16));
-  if (!cells || !out) {
-    std::free(cells);
-    std::free(out);
-    return 0;
-  }
+  std::vector<uint8_t> out(2 * static_cast<size_t>(count) + 16);
   for (long i = 0; i < count; ++i) cells[i] = plane == kPlaneChars ? image[i].ch : image[i].attr;
 
-  Encoder e{out};
+  Encoder e{out.data()};
   long at = 0, n = count;
   long lit = 0, lit_start = 0;
   while (n > 0) {
@@ -314,31 +293,24 @@ int NVW_krumble(const Cell* image, long count, NVW_Screen* entry, int plane) {
   }
   if (lit > 0) e.Literal(cells + lit_start, lit);
   e.Byte(0x00);
-  std::free(cells);
 
-  if (e.len > 0xFFFF) {
-    std::free(out);
-    return 0;
-  }
-  auto* exact = static_cast<uint8_t*>(std::realloc(out, e.len));
-  if (!exact) exact = out;
-  uint8_t*& buf = plane == kPlaneChars ? entry->char_plane : entry->attr_plane;
-  std::free(buf);
-  buf = exact;
+  if (e.len > 0xFFFF) return 0;
+  out.resize(e.len);
+  out.shrink_to_fit();
+  (plane == kPlaneChars ? entry->char_plane : entry->attr_plane) = std::move(out);
   (plane == kPlaneChars ? entry->nc : entry->na) = static_cast<uint16_t>(e.len);
   return static_cast<int>(e.len);
 }
 
 int NVW_WriteScreens(FILE* f, const Screen_Table* table) {
-  if (!f || !table || table->count < 0 || table->count > 0xFFFF) return 0;
-  if (!WriteU16(f, static_cast<uint16_t>(table->count))) return 0;
-  for (int i = 0; i < table->count; ++i) {
-    const NVW_Screen& s = table->screens[i];
-    if ((s.nc && !s.char_plane) || (s.na && !s.attr_plane)) return 0;
+  if (!f || !table || table->count() > 0xFFFF) return 0;
+  if (!WriteU16(f, static_cast<uint16_t>(table->count()))) return 0;
+  for (const NVW_Screen& s : table->screens) {
+    if (s.nc > s.char_plane.size() || s.na > s.attr_plane.size()) return 0;
     const uint8_t pos[5] = {s.row, s.col, s.width, s.height, s.attr};
     if (!WriteU16(f, s.nc) || !WriteU16(f, s.na) || std::fwrite(pos, 1, 5, f) != 5) return 0;
-    if (s.nc && std::fwrite(s.char_plane, 1, s.nc, f) != s.nc) return 0;
-    if (s.na && std::fwrite(s.attr_plane, 1, s.na, f) != s.na) return 0;
+    if (s.nc && std::fwrite(s.char_plane.data(), 1, s.nc, f) != s.nc) return 0;
+    if (s.na && std::fwrite(s.attr_plane.data(), 1, s.na, f) != s.na) return 0;
   }
   return std::fflush(f) == 0;
 }

@@ -4,6 +4,7 @@
 // scheme, read at start-up into one program-wide table.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "kit/window.h"
 #include "platform/term/cell.h"
@@ -15,13 +16,14 @@ struct NVW_Screen {
   uint16_t na = 0;          // bytes of the compressed attribute plane
   uint8_t row = 0, col = 0, width = 0, height = 0;
   uint8_t attr = 0;  // window attribute, in force before the planes are filled in
-  uint8_t* char_plane = nullptr;
-  uint8_t* attr_plane = nullptr;
+  // The compressed planes; only their first nc and na bytes count.
+  std::vector<uint8_t> char_plane;
+  std::vector<uint8_t> attr_plane;
 };
 
 struct Screen_Table {
-  NVW_Screen* screens = nullptr;
-  int count = 0;
+  std::vector<NVW_Screen> screens;
+  int count() const { return static_cast<int>(screens.size()); }
 };
 
 // The program-wide slot of the screen table.

@@ -7,7 +7,7 @@ namespace {
 
 NVW_Screen* Entry(int number) {
   Screen_Table* t = NVW_Table;
-  if (!t || number < 0 || number >= t->count) return nullptr;
+  if (!t || number < 0 || number >= t->count()) return nullptr;
   return &t->screens[number];
 }
 
@@ -69,7 +69,7 @@ void Drop_Window(Window* handle) {
   if (w->shown) WN_Remove(w);
   // A screen's own window dropped through another handle leaves no stale slot.
   if (Screen_Table* t = NVW_Table) {
-    for (int i = 0; i < t->count; ++i) {
+    for (int i = 0; i < t->count(); ++i) {
       if (t->screens[i].window == w) t->screens[i].window = nullptr;
     }
   }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
 
 extern char** environ;
 

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "bench/tree/bench_support.h"
-#include "frame/settings.h"
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/term/headless_terminal.h"
+#include "tree/tree_paths.h"
 #include "tree/tree_window.h"
+#include "ui/display.h"
 #include "ui/grid_reader.h"
 
 namespace {
@@ -75,9 +77,7 @@ int main() {
   int made = MakeTree(root);
 
   HeadlessTerminal term;
-  Bios_Reset();
-  Kit_Reset();
-  Console_Reset();
+  Machine_Reset();
   Bios_Attach(&term);
   Bios_Start();
   std::string msg;

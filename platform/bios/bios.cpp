@@ -9,7 +9,6 @@
 #include "platform/bios/console.h"
 #include "platform/bios/keyboard_queue.h"
 #include "platform/bios/video.h"
-#include "platform/term/headless_terminal.h"
 #include "platform/term/key_backlog.h"
 #include "platform/term/key_decoder.h"
 #include "platform/term/screen_writer.h"
@@ -18,22 +17,37 @@
 
 namespace {
 
-Terminal* g_term = nullptr;
-bool g_started = false;
-bool g_gone = false;
-bool g_break_raised = false;
-void (*g_compose)() = nullptr;
-std::unique_ptr<KeyDecoder> g_decoder = std::make_unique<KeyDecoder>();
-// Heap-allocated once: large, and its slots are wiped as they are read.
-std::unique_ptr<KeyBacklog> g_backlog = std::make_unique<KeyBacklog>();
-ScreenWriter g_writer;
-Bios_PasteRoomFn g_paste_room = nullptr;
-
 // Bytes asked of the terminal at a time; each decodes to at most one entry.
 constexpr size_t kReadSize = 256;
 
-// While a gone real terminal is "waited on", the program must not spin.
-constexpr int kGoneSleepMs = 5;
+// The emulated machine. Power_On puts it back as it starts (the terminal
+// attached, its key decoding and the compose hook stay); the keyboard queue,
+// the video memory and the console are reset with it.
+struct Machine {
+  Terminal* term = nullptr;
+  void (*compose)() = nullptr;
+  bool started = false;
+  bool gone = false;
+  bool break_raised = false;
+  std::unique_ptr<KeyDecoder> decoder = std::make_unique<KeyDecoder>();
+  // Heap-allocated once: large, and its slots are wiped as they are read.
+  std::unique_ptr<KeyBacklog> backlog = std::make_unique<KeyBacklog>();
+  ScreenWriter writer;
+  Bios_PasteRoomFn paste_room = nullptr;
+
+  // The decoder keeps what the attached terminal declared; the backlog keeps
+  // its one allocation.
+  void Power_On() {
+    started = false;
+    gone = false;
+    break_raised = false;
+    decoder->reset();
+    backlog->clear();
+    writer = ScreenWriter();
+    paste_room = nullptr;
+  }
+};
+Machine g;
 
 int64_t RealClockMs() {
   struct timespec ts;
@@ -48,25 +62,25 @@ void SleepMs(int ms) {
 }
 
 void Refresh() {
-  if (!g_started) return;
-  if (g_term->take_resized()) g_writer.invalidate();
-  if (g_compose) g_compose();
-  g_writer.set_colour(Video_IsColor() != 0);
+  if (!g.started) return;
+  if (g.term->take_resized()) g.writer.invalidate();
+  if (g.compose) g.compose();
+  g.writer.set_colour(Video_IsColor() != 0);
   std::string out =
-      g_writer.update(Video_Cells(), Video_GetCursor(), g_term->rows(), g_term->cols());
-  if (!out.empty()) g_term->write_output(out);
+      g.writer.update(Video_Cells(), Video_GetCursor(), g.term->rows(), g.term->cols());
+  if (!out.empty()) g.term->write_output(out);
 }
 
 // The notice asks for a larger terminal: keys typed blind are not the
 // program's, except Ctrl-C.
 bool TooSmall() {
-  return g_started && (g_term->rows() < kScreenRows || g_term->cols() < kScreenCols);
+  return g.started && (g.term->rows() < kScreenRows || g.term->cols() < kScreenCols);
 }
 
 // Decides a paste that lies whole at the backlog's front (end mark at end_at):
 // its characters go on as typed keys, or the whole paste is dropped with a bell.
 void DecidePaste(long end_at) {
-  KeyBacklog& b = *g_backlog;
+  KeyBacklog& b = *g.backlog;
   size_t end = static_cast<size_t>(end_at);
   int chars = 0;
   bool inner_line_end = false, line_end = false;
@@ -82,12 +96,12 @@ void DecidePaste(long end_at) {
   bool too_long = b.at(end).key.ch == KeyBacklog::kTooLongMark;
   int room = 0;
   bool takes_enter = false;
-  bool field = g_paste_room && g_paste_room(&room, &takes_enter);
+  bool field = g.paste_room && g.paste_room(&room, &takes_enter);
   // A field has one line: text after a line end cannot be typed into it.
   bool refused = too_long || (field && (chars > room || inner_line_end));
   if (refused) {
     for (size_t i = 0; i <= end; ++i) b.pop();
-    g_term->bell();
+    g.term->bell();
     return;
   }
   bool enter_sent = false;
@@ -107,12 +121,12 @@ void DecidePaste(long end_at) {
 
 // Moves waiting keys into the BIOS ring while it has room.
 void Pump() {
-  KeyBacklog& b = *g_backlog;
+  KeyBacklog& b = *g.backlog;
   bool small = TooSmall();
   bool rang = false;
   auto discard = [&] {
     b.pop();
-    if (!rang) g_term->bell();
+    if (!rang) g.term->bell();
     rang = true;
   };
   while (!b.empty()) {
@@ -143,140 +157,123 @@ void Pump() {
   }
 }
 
-void WaitWhileGone(int max_wait_ms) {
-  int ms = max_wait_ms < 0 ? kGoneSleepMs : std::min(max_wait_ms, kGoneSleepMs);
-  if (auto* headless = dynamic_cast<HeadlessTerminal*>(g_term)) {
-    // Virtual time still passes for the program's timed waits.
-    uint8_t buf[1];
-    headless->read_input(buf, 0, max_wait_ms, false);
-  } else if (ms > 0) {
-    SleepMs(ms);
-  }
-}
-
 }  // namespace
 
 void Bios_Attach(Terminal* term) {
-  g_term = term;
-  g_decoder = term ? std::make_unique<KeyDecoder>(term->esc_wait_ms(), term->key_forms())
+  g.term = term;
+  g.decoder = term ? std::make_unique<KeyDecoder>(term->esc_wait_ms(), term->key_forms())
                    : std::make_unique<KeyDecoder>();
 }
 
 Terminal* Bios_Terminal() {
-  return g_term;
+  return g.term;
 }
 
 bool Bios_Start() {
-  if (g_started) return true;
-  if (!g_term || !g_term->start()) return false;
-  g_started = true;
-  g_writer.invalidate();
+  if (g.started) return true;
+  if (!g.term || !g.term->start()) return false;
+  g.started = true;
+  g.writer.invalidate();
   return true;
 }
 
 void Bios_Stop() {
-  if (g_started) {
-    g_term->stop();
-    g_started = false;
+  if (g.started) {
+    g.term->stop();
+    g.started = false;
   }
   Err_Flush();
 }
 
 bool Bios_Started() {
-  return g_started;
+  return g.started;
 }
 
 void Bios_Service(int max_wait_ms) {
-  if (!g_term) return;
+  if (!g.term) return;
   Refresh();
-  KeyDecoder& decoder = *g_decoder;
-  if (g_gone) {
-    WaitWhileGone(max_wait_ms);
-    decoder.tick(g_term->now_ms(), *g_backlog);
+  if (g.gone) {
+    g.term->wait_gone(max_wait_ms);
+    g.decoder->tick(g.term->now_ms(), *g.backlog);
     Pump();
     return;
   }
   Pump();
   int wait = max_wait_ms;
-  int64_t deadline = decoder.deadline();
+  int64_t deadline = g.decoder->deadline();
   if (deadline >= 0) {
-    int64_t left = std::max<int64_t>(0, deadline - g_term->now_ms());
+    int64_t left = std::max<int64_t>(0, deadline - g.term->now_ms());
     if (wait < 0 || left < wait) wait = static_cast<int>(left);
   }
-  bool idle = Kbq_Count() == 0 && g_backlog->empty() && deadline < 0;
+  bool idle = Kbq_Count() == 0 && g.backlog->empty() && deadline < 0;
   // With the backlog full the tty keeps the rest: the terminal's bytes wait there.
-  size_t cap = g_backlog->room() > kReadSize + KeyDecoder::kMaxPending ? kReadSize : 0;
+  size_t cap = g.backlog->room() > kReadSize + KeyDecoder::kMaxPending ? kReadSize : 0;
   uint8_t buf[kReadSize];
-  int n = cap > 0 ? g_term->read_input(buf, cap, wait, idle) : 0;
-  int64_t now = g_term->now_ms();
-  if (n > 0) decoder.feed(buf, static_cast<size_t>(n), now, *g_backlog);
+  int n = cap > 0 ? g.term->read_input(buf, cap, wait, idle) : 0;
+  int64_t now = g.term->now_ms();
+  if (n > 0) g.decoder->feed(buf, static_cast<size_t>(n), now, *g.backlog);
   explicit_bzero(buf, sizeof buf);
-  decoder.tick(now, *g_backlog);
+  g.decoder->tick(now, *g.backlog);
   Pump();
   if (n < 0) {
-    g_gone = true;
-    if (!g_break_raised) {
-      g_break_raised = true;
+    g.gone = true;
+    if (!g.break_raised) {
+      g.break_raised = true;
       Sig_RaiseBreak();
     }
   }
   // A resize seen during the wait is drawn at once, not at the next call.
-  if (g_started && n == 0) {
-    if (g_term->take_resized()) {
-      g_writer.invalidate();
+  if (g.started && n == 0) {
+    if (g.term->take_resized()) {
+      g.writer.invalidate();
       Refresh();
     }
   }
 }
 
 void Bios_SetPasteRoom(Bios_PasteRoomFn room) {
-  g_paste_room = room;
+  g.paste_room = room;
 }
 
 Bios_PasteRoomFn Bios_PasteRoom() {
-  return g_paste_room;
+  return g.paste_room;
 }
 
 void Bios_SetComposeHook(void (*hook)()) {
-  g_compose = hook;
+  g.compose = hook;
 }
 
 void Bios_Invalidate() {
-  g_writer.invalidate();
+  g.writer.invalidate();
 }
 
 int64_t Bios_ClockMs() {
-  return g_term ? g_term->now_ms() : RealClockMs();
+  return g.term ? g.term->now_ms() : RealClockMs();
 }
 
 time_t Bios_CalendarTime() {
-  return g_term ? g_term->calendar_time() : time(nullptr);
+  return g.term ? g.term->calendar_time() : time(nullptr);
 }
 
 void Bios_WaitSeconds(double seconds) {
   time_t start = Bios_CalendarTime();
   while (difftime(Bios_CalendarTime(), start) < seconds) {
-    if (!g_term) SleepMs(10);  // nothing to service; just let time pass
+    if (!g.term) SleepMs(10);  // nothing to service; just let time pass
     Bios_Service(50);
   }
 }
 
 bool Bios_TerminalGone() {
-  return g_gone;
+  return g.gone;
 }
 
 void Bios_Reset() {
-  if (g_started) {
-    g_term->stop();
-    g_started = false;
+  if (g.started) {
+    g.term->stop();
+    g.started = false;
   }
   Kbq_Reset();
   Video_Reset();
   Console_Reset();
-  g_decoder->reset();
-  g_backlog->clear();
-  g_paste_room = nullptr;
-  g_writer = ScreenWriter();
-  g_gone = false;
-  g_break_raised = false;
+  g.Power_On();
 }

@@ -49,6 +49,11 @@ class HeadlessTerminal : public Terminal {
   // What the terminal would declare (read when the machine attaches it).
   void set_key_forms(std::vector<KeyForm> forms) { forms_ = std::move(forms); }
   void set_esc_wait_ms(int64_t ms) { esc_wait_ = ms; }
+  // Virtual time still passes for the program's timed waits.
+  void wait_gone(int max_wait_ms) override {
+    uint8_t buf[1];
+    read_input(buf, 0, max_wait_ms, false);
+  }
 
  private:
   struct Step {

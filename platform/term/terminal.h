@@ -1,4 +1,6 @@
 #pragma once
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -35,4 +37,13 @@ class Terminal {
   // built-in forms, and how long a lone Esc waits (ESCDELAY).
   virtual std::vector<KeyForm> key_forms() { return {}; }
   virtual int64_t esc_wait_ms() { return KeyDecoder::kDefaultEscWaitMs; }
+  // Lets a little time pass once the terminal has gone, at most max_wait_ms
+  // (-1: no limit), so a program that still polls does not spin.
+  virtual void wait_gone(int max_wait_ms) {
+    constexpr int kPauseMs = 5;
+    int ms = max_wait_ms < 0 || max_wait_ms > kPauseMs ? kPauseMs : max_wait_ms;
+    struct timespec ts = {0, ms * 1000000L};
+    while (ms > 0 && nanosleep(&ts, &ts) != 0) {
+    }
+  }
 };

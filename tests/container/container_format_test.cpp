@@ -354,32 +354,26 @@ TEST_F(Container_Format, RecordsNeedAnOpenContainer) {
   FILE* f = tmpfile();
   CFS_File_Entry e;
   std::strcpy(e.name, "X");
-  std::string messages;
-  static std::string* sink;
-  sink = &messages;
-  CFS_Hooks.message = [](const char* t) { *sink += t; };
-  EXPECT_FALSE(CFS_Write_File_Entry(f, &e));
-  EXPECT_FALSE(CFS_Write_File_Entry(nullptr, &e));
-  EXPECT_EQ(messages, "Error writing to .\nError with file or file info.\n");
+  Collect_Sink messages;
+  CFS_Report report{&messages, ""};
+  EXPECT_FALSE(CFS_Write_File_Entry(f, &e, nullptr, &report));
+  EXPECT_FALSE(CFS_Write_File_Entry(nullptr, &e, nullptr, &report));
+  EXPECT_EQ(messages.text, "Error writing to .\nError with file or file info.\n");
   EXPECT_FALSE(CFS_Read_File_Entry(f, &e));
   fclose(f);
 }
 
 TEST_F(Container_Format, FileEntryReportsWithTheCurrentDirectory) {
-  static std::string messages;
-  messages.clear();
-  CFS_Hooks.message = [](const char* t) { messages += t; };
-  static const char* dir;
-  CFS_Hooks.current_dir = [] { return dir; };
+  Collect_Sink messages;
   FILE* f = tmpfile();
   ASSERT_TRUE(CFS_Begin_Container_With(f, "pw", CFS_FORMAT_LEGACY, 0, nullptr));
   CFS_File_Entry e;
   std::strcpy(e.name, "A.TXT");
-  dir = "C:\\";
-  ASSERT_TRUE(CFS_Write_File_Entry(f, &e));
-  dir = "C:\\WORK";
-  ASSERT_TRUE(CFS_Write_File_Entry(f, &e));
-  EXPECT_EQ(messages, "Protecting C:\\A.TXT. Protecting C:\\WORK\\A.TXT. ");
+  CFS_Report report{&messages, "C:\\"};
+  ASSERT_TRUE(CFS_Write_File_Entry(f, &e, nullptr, &report));
+  report.dir = "C:\\WORK";
+  ASSERT_TRUE(CFS_Write_File_Entry(f, &e, nullptr, &report));
+  EXPECT_EQ(messages.text, "Protecting C:\\A.TXT. Protecting C:\\WORK\\A.TXT. ");
   fclose(f);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/dos/dos_drives.h"
+
 void Container_Test::SetUp() {
   if (!Pass_Block_Buffer) {
     Container_Path = static_cast<char*>(Secret_Alloc(kPathSize));
@@ -9,14 +11,27 @@ void Container_Test::SetUp() {
     Pass_Block_Buffer = static_cast<char*>(Secret_Alloc(kPassSize));
   }
   CFS_New_Profile = kProfileFast;
-  CFS_Hooks = CFS_Hook_Table{};
 }
 
 void Container_Test::TearDown() {
   CFS_Forget_Container();
   CFS_Abandon_Container();
   CFS_State_Release();
-  CFS_Hooks = CFS_Hook_Table{};
+}
+
+void Container_File_Test::SetUp() {
+  Container_Test::SetUp();
+  std::string message;
+  std::string drives = "C=" + dir_.path();
+  ASSERT_EQ(Dos_InitFrom(drives.c_str(), "", dir_.path(), &message), 0) << message;
+  std::strcpy(Container_Path, "C:\\TEST.CLF");
+}
+
+void Container_File_Test::Save(const Bytes& bytes) const {
+  FILE* f = fopen(host_path().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
 }
 
 FILE* Stream_Of(const Bytes& bytes) {

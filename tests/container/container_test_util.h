@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "container/container.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
+#include "platform/dos/dos_path.h"
+#include "temp_drive.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -19,6 +21,18 @@ class Container_Test : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+};
+
+// A container file on a drive of its own: C: is a fresh temporary folder and
+// Container_Path names C:\TEST.CLF (host: host_path()).
+class Container_File_Test : public Container_Test {
+ protected:
+  void SetUp() override;
+  void Save(const Bytes& bytes) const;
+  std::string host_path() const { return dir_ / "test.clf"; }
+
+ private:
+  TempDir dir_;
 };
 
 struct Stored_File {
@@ -32,6 +46,12 @@ struct Stored_Dir {
   std::string host;
   std::vector<Stored_File> files;
   std::vector<Stored_Dir> dirs;
+};
+
+// Keeps what it is told.
+struct Collect_Sink final : Message_Sink {
+  std::string text;
+  void Put(const char* t) override { text += t; }
 };
 
 FILE* Stream_Of(const Bytes& bytes);

@@ -2,7 +2,6 @@
 // anywhere, or names edited without the password, gives no handle, so no
 // reader sees anything of it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -16,13 +15,21 @@ namespace {
 
 const char* const kChanged = "Changed or damaged since it was protected: nothing of it is used.\n";
 
-struct Session {
-  std::vector<const char*> typed;  // null = Esc
+// The scripted user: passwords in turn (null = Esc), and what is reported.
+struct Session final : Password_Source, Message_Sink {
+  std::vector<const char*> typed;
   size_t next = 0;
   int asks = 0;
   std::string console;
+
+  bool Get_Password(char* buffer, const char*) override {
+    ++asks;
+    if (next >= typed.size() || !typed[next]) return false;
+    std::strcpy(buffer, typed[next++]);
+    return true;
+  }
+  void Put(const char* text) override { console += text; }
 };
-Session session;
 
 Bytes Reference_Secure() {
   std::ifstream in(std::string(CONTAINER_FIXTURE_DIR) + "/reference_secure.hex");
@@ -37,33 +44,11 @@ void Rewrite(Bytes* c, size_t pos, const char* was, const char* now) {
   for (size_t i = 0; i < strlen(was); ++i) (*c)[pos + i] ^= static_cast<uint8_t>(was[i] ^ now[i]);
 }
 
-class Open_Check : public Container_Test {
+class Open_Check : public Container_File_Test {
  protected:
-  void SetUp() override {
-    Container_Test::SetUp();
-    session = Session{};
-    CFS_Hooks.get_pass = [](char* buffer, const char*, int, int) {
-      ++session.asks;
-      if (session.next >= session.typed.size() || !session.typed[session.next]) return false;
-      std::strcpy(buffer, session.typed[session.next++]);
-      return true;
-    };
-    CFS_Hooks.console = [](const char* t) { session.console += t; };
-    CFS_Hooks.open_read = [](const char* path) { return fopen(path, "rb"); };
-    snprintf(path_, sizeof path_, "/tmp/clf_check_test_%d.clf", getpid());
-    std::strcpy(Container_Path, path_);
-  }
-  void TearDown() override {
-    remove(path_);
-    Container_Test::TearDown();
-  }
-  void Save(const Bytes& bytes) {
-    FILE* f = fopen(path_, "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
-  std::string Refusal() const { return std::string("Error Opening: ") + path_ + "\n" + kChanged; }
-  char path_[64];
+  CFS_Container* Open() { return CFS_Open_Container(session, session); }
+  static std::string Refusal() { return std::string("Error Opening: C:\\TEST.CLF\n") + kChanged; }
+  Session session;
 };
 
 TEST_F(Open_Check, OneFlippedByteOpensInNoReader) {
@@ -98,9 +83,9 @@ TEST_F(Open_Check, OneFlippedByteOpensInNoReader) {
     Bytes bad = good;
     bad[k.pos] ^= 0x01;
     Save(bad);
-    session = Session{};
+    session = Session();
     session.typed = {kReferencePassword, nullptr};
-    EXPECT_EQ(CFS_Open_Container(), nullptr);
+    EXPECT_EQ(Open(), nullptr);
     EXPECT_EQ(CFS_Active_Cipher(), nullptr) << "keys left behind";
     switch (k.outcome) {
       case kWrongPassword:
@@ -144,7 +129,7 @@ TEST_F(Open_Check, NamesRewrittenWithoutThePasswordAreRefused) {
   EXPECT_EQ(r.status, CFS_CHECK_BAD_MAC);
   Save(c);
   session.typed = {"pw"};
-  EXPECT_EQ(CFS_Open_Container(), nullptr);
+  EXPECT_EQ(Open(), nullptr);
   EXPECT_EQ(session.console, Refusal());
 }
 

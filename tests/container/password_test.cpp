@@ -160,52 +160,31 @@ TEST_F(Password, WritingRefusesEmptyAndOverlongPasswords) {
   fclose(f);
 }
 
-// The scripted user of the password panel.
-struct Script {
-  std::vector<const char*> typed;  // null = Esc
+// The scripted user: passwords in turn, null = gives up.
+struct Script : Password_Source, Message_Sink {
+  std::vector<const char*> typed;
   size_t next = 0;
-  int shows = 0, hides = 0, beeps = 0, asks = 0;
+  int wrongs = 0, dones = 0, asks = 0;
   std::string console;
   std::string prompt;
-  std::string path;
+
+  bool Get_Password(char* buffer, const char* asked) override {
+    ++asks;
+    prompt = asked;
+    for (int i = 0; i < kPassSize; ++i) EXPECT_EQ(buffer[i], 0) << "buffer not cleared";
+    if (next >= typed.size() || !typed[next]) return false;
+    std::strcpy(buffer, typed[next++]);
+    return true;
+  }
+  void Password_Wrong() override { ++wrongs; }
+  void Password_Done() override { ++dones; }
+  void Put(const char* text) override { console += text; }
 };
-Script script;
 
-bool Fake_Get_Pass(char* buffer, const char* prompt, int row, int col) {
-  ++script.asks;
-  script.prompt = prompt;
-  EXPECT_EQ(row, -1);
-  EXPECT_EQ(col, -1);
-  for (int i = 0; i < kPassSize; ++i) EXPECT_EQ(buffer[i], 0) << "buffer not cleared";
-  if (script.next >= script.typed.size() || !script.typed[script.next]) return false;
-  std::strcpy(buffer, script.typed[script.next++]);
-  return true;
-}
-
-class Open_Container : public Container_Test {
+class Open_Container : public Container_File_Test {
  protected:
-  void SetUp() override {
-    Container_Test::SetUp();
-    script = Script{};
-    CFS_Hooks.get_pass = Fake_Get_Pass;
-    CFS_Hooks.show_wrong_pass = [] { ++script.shows; };
-    CFS_Hooks.hide_wrong_pass = [] { ++script.hides; };
-    CFS_Hooks.beep = [] { ++script.beeps; };
-    CFS_Hooks.console = [](const char* t) { script.console += t; };
-    CFS_Hooks.open_read = [](const char* path) { return fopen(path, "rb"); };
-    snprintf(path_, sizeof path_, "/tmp/clf_open_test_%d.clf", getpid());
-    std::strcpy(Container_Path, path_);
-  }
-  void TearDown() override {
-    remove(path_);
-    Container_Test::TearDown();
-  }
-  void Save(const Bytes& bytes) {
-    FILE* f = fopen(path_, "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
-  char path_[64];
+  CFS_Container* Open() { return CFS_Open_Container(script, script); }
+  Script script;
 };
 
 class Open_Formats : public Open_Container, public ::testing::WithParamInterface<CFS_Format> {};
@@ -214,15 +193,14 @@ TEST_P(Open_Formats, WrongTwiceThenRight) {
   Save(Build_Container(GetParam(), CFS_KIND_FILE, Reference_Tree(), "Right One"));
   CFS_Forget_Container();
   script.typed = {"right one", "Right  One", "Right One"};
-  CFS_Container* c = CFS_Open_Container();
+  CFS_Container* c = Open();
   ASSERT_NE(c, nullptr);
   FILE* f = CFS_Container_Stream(c);
   EXPECT_EQ(ftello(f), 33);
   EXPECT_EQ(script.prompt, "Enter Password to Read CLF");
   EXPECT_EQ(script.asks, 3);
-  EXPECT_EQ(script.shows, 1);  // once per opening
-  EXPECT_EQ(script.beeps, 2);  // every wrong entry
-  EXPECT_EQ(script.hides, 1);
+  EXPECT_EQ(script.wrongs, 2);
+  EXPECT_EQ(script.dones, 1);
   EXPECT_EQ(CFS_Pass_Buffer[0], 0) << "typed password left in memory";
   CFS_Check_Result r;
   EXPECT_TRUE(CFS_Check_Container(f, &r)) << CFS_Check_Text(r.status);
@@ -235,10 +213,9 @@ TEST_P(Open_Formats, WrongTwiceThenRight) {
 TEST_P(Open_Formats, EscAfterAWrongEntryClosesEverything) {
   Save(Build_Container(GetParam(), CFS_KIND_FILE, Reference_Tree(), "pw"));
   script.typed = {"nope", nullptr};
-  EXPECT_EQ(CFS_Open_Container(), nullptr);
-  EXPECT_EQ(script.shows, 1);
-  EXPECT_EQ(script.hides, 1);
-  EXPECT_EQ(script.beeps, 1);
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_EQ(script.wrongs, 1);
+  EXPECT_EQ(script.dones, 1);
   EXPECT_EQ(CFS_Active_Cipher(), nullptr);
   EXPECT_EQ(script.console, "");
 }
@@ -265,18 +242,18 @@ TEST_F(Open_Container, RefusesFilesThatAreNoKnownContainer) {
       {"short", Bytes(secure.begin(), secure.begin() + 33), "Not a Cofferlok file: too short."},
   };
   for (const Case& c : cases) {
-    script = Script{};
+    script = Script();
     Save(c.bytes);
-    EXPECT_EQ(CFS_Open_Container(), nullptr) << c.what;
+    EXPECT_EQ(Open(), nullptr) << c.what;
     EXPECT_EQ(script.asks, 0) << c.what;
-    EXPECT_NE(script.console.find(std::string("Error Opening: ") + path_ + "\n"), std::string::npos)
+    EXPECT_NE(script.console.find(std::string("Error Opening: C:\\TEST.CLF\n")), std::string::npos)
         << c.what;
     EXPECT_NE(script.console.find(c.message), std::string::npos) << c.what << script.console;
   }
-  remove(path_);
-  script = Script{};
-  EXPECT_EQ(CFS_Open_Container(), nullptr);
-  EXPECT_EQ(script.console, std::string("Error Opening: ") + path_ + "\n");
+  remove(host_path().c_str());
+  script = Script();
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_EQ(script.console, std::string("Error Opening: C:\\TEST.CLF\n"));
 }
 
 }  // namespace

@@ -11,16 +11,28 @@
 #include <sstream>
 #include <string>
 
-#include "container/entry_panels.h"
-#include "container/secret_buffer.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
 #include "platform/bios/bios.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream.h"
+#include "platform/secret/secret_buffer.h"
 #include "platform/term/terminal.h"
 #include "tests/container/container_test_util.h"
 #include "tests/support/build_dir.h"
 #include "tests/support/headless_machine.h"
+#include "ui/entry_panels.h"
 #include "ui/screen_file.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SUITE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_ASAN 1
+#endif
+#endif
+#ifdef SUITE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -72,10 +84,14 @@ class TypingTerminal : public Terminal {
 // stride bytes (key words of the BIOS ring, decoded-key records).
 bool HoldsPassword(const uint8_t* p, size_t n) {
   constexpr int kRun = 8;  // consecutive characters that count as a find
+  // Most bytes start no run: one look each (the sanitizer build scans a lot).
+  bool starts[256] = {};
+  for (int start = 0; start + kRun <= kPassLength; ++start) starts[Typed(start)] = true;
   for (size_t stride = 1; stride <= 4; ++stride) {
     size_t span = stride * (kRun - 1) + 1;
     if (n < span) continue;
     for (size_t at = 0; at + span <= n; ++at) {
+      if (!starts[p[at]]) continue;
       for (int start = 0; start + kRun <= kPassLength; ++start) {
         if (p[at] != Typed(start)) continue;
         int j = 1;
@@ -85,6 +101,19 @@ bool HoldsPassword(const uint8_t* p, size_t n) {
     }
   }
   return false;
+}
+
+// AddressSanitizer's shadow holds a poison code for every 8 bytes, never the
+// bytes themselves, and spans terabytes: reading it would take hours.
+bool IsSanitizerShadow(unsigned long start, unsigned long end) {
+#ifdef SUITE_ASAN
+  size_t scale = 0, offset = 0;
+  __asan_get_shadow_mapping(&scale, &offset);
+  unsigned long shadow_end = offset + ((1ul << 47) >> scale);
+  return start < shadow_end && end > offset;
+#else
+  return false;
+#endif
 }
 
 // Reads every readable mapping of this process through /proc/self/mem.
@@ -105,7 +134,8 @@ int ScanOwnMemory(std::string* where) {
     if (perms[0] != 'r' || line.find("[vvar") != std::string::npos ||
         line.find("[vsyscall]") != std::string::npos)
       continue;
-    if (start == reinterpret_cast<unsigned long>(scratch)) continue;
+    if (start == reinterpret_cast<unsigned long>(scratch) || IsSanitizerShadow(start, end))
+      continue;
     bool hit = false;
     for (unsigned long at = start; at < end && !hit;) {
       size_t want = std::min<unsigned long>(kChunk, end - at);
@@ -134,7 +164,6 @@ class SecretMemory : public Container_Test {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(NVW_ReadScreenStream(f, &NVW_Table), 1);
     fclose(f);
-    CFS_Wire_Hooks();
     Bios_Attach(&typing);
   }
   void TearDown() override {
@@ -166,7 +195,8 @@ TEST_F(SecretMemory, NothingOfAWrongPasswordIsLeftAfterTheTry) {
   std::string dos;
   ASSERT_TRUE(Dos_FromHostPath(path, &dos));
   snprintf(Container_Path, kPathSize, "%s", dos.c_str());
-  CFS_Container* c = CFS_Open_Container();
+  Menu_User_Io menu;
+  CFS_Container* c = CFS_Open_Container(*menu.io().password, *menu.io().console);
   EXPECT_EQ(c, nullptr) << "the password typed is the wrong one, the second prompt is left";
   if (c) CFS_Close_Container(c);
   remove(path.c_str());

@@ -7,14 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "container/entry_panels.h"
 #include "frame/attributes.h"
-#include "frame/settings.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/term/program_exit.h"
 #include "platform/term/real_terminal.h"
 #include "platform/term/signals.h"
+#include "ui/abort.h"
+#include "ui/display.h"
+#include "ui/entry_panels.h"
 #include "ui/screen_file.h"
 
 int main(int argc, char** argv) {

@@ -4,11 +4,11 @@
 #include <csignal>
 
 #include "frame/break_handlers.h"
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/term/program_exit.h"
 #include "tests/frame/program_run.h"
 #include "tests/support/screen_text.h"
+#include "ui/abort.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tree/tree_paths.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ TEST(LargeDrive, FortyThousandDirectoriesOpenAndEndReachesTheLast) {
   t.when_idle([&] {
     // The strip names the highlighted directory; the picture shows it and
     // the last lines of the tree.
-    last_seen = Screen_Text(21, 3, 15) == "C:\\T39\\D0999   " &&
-                Screen_Find("\xC0\xC4\xC4"
-                            "D0999",
-                            nullptr, nullptr);
+    last_seen = Screen_Text(21, 3, 15) == "C:\\T39\\D0999   " && Screen_Find(
+                                                                     "\xC0\xC4\xC4"
+                                                                     "D0999",
+                                                                     nullptr, nullptr);
     EXPECT_TRUE(last_seen) << Screen_Dump();
   });
   t.type(kPgUp);

@@ -8,6 +8,9 @@
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tree/file_list.h"
+#include "ui/abort.h"
+#include "ui/display.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "frame/startup.h"
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
@@ -24,9 +25,7 @@ ProgramRun::~ProgramRun() {
 }
 
 int ProgramRun::run() {
-  Bios_Reset();
-  Kit_Reset();
-  Console_Reset();
+  Machine_Reset();
   Cofferlok_ResetForTest();
   Bios_Attach(&term_);
   std::string message;

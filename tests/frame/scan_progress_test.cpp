@@ -1,15 +1,16 @@
 // The notice shown while a drive is scanned.
+#include "frame/scan_progress.h"
+
 #include <gtest/gtest.h>
 
 #include "frame/attributes.h"
-#include "frame/scan_progress.h"
-#include "frame/settings.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/bios/video.h"
 #include "platform/term/headless_terminal.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
+#include "ui/display.h"
 
 namespace {
 

@@ -9,10 +9,12 @@
 
 #include "frame/settings.h"
 #include "platform/bios/console.h"
+#include "platform/dos/dos_path.h"
 #include "tests/frame/program_run.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
+#include "tree/tree_paths.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "container/container.h"
+#include "container/container_buffers.h"
 #include "container/trailer.h"
-#include "frame/settings.h"
+#include "platform/dos/dos_path.h"
 #include "tests/fuzz/fuzz_container_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 // Keys of kFuzzSalt with the fast profile, derived once.
 CFS_Secure_Keys* g_keys = nullptr;
-
-void Quiet(const char*) {}
 
 void Setup_Once() {
   static bool done = false;
@@ -29,8 +28,6 @@ void Setup_Once() {
   CFS_Pass_Buffer = static_cast<char*>(Secret_Alloc(kPassSize));
   Pass_Block_Buffer = static_cast<char*>(Secret_Alloc(kPassSize));
   FUZZ_REQUIRE(Container_Path && CFS_Pass_Buffer && Pass_Block_Buffer);
-  CFS_Hooks.console = Quiet;
-  CFS_Hooks.message = Quiet;
   g_keys = CFS_Derive_Keys(kFuzzPassword, kFuzzSalt, *CFS_Kdf_Find(kProfileFast));
   FUZZ_REQUIRE(g_keys != nullptr);
 }

@@ -32,16 +32,12 @@ void Setup_Once() {
 struct Owned_Planes {
   NVW_Screen entry;
   Owned_Planes(const uint8_t* chars, size_t nc, const uint8_t* attrs, size_t na) {
-    entry.char_plane = static_cast<uint8_t*>(std::malloc(nc ? nc : 1));
-    entry.attr_plane = static_cast<uint8_t*>(std::malloc(na ? na : 1));
-    if (nc) std::memcpy(entry.char_plane, chars, nc);
-    if (na) std::memcpy(entry.attr_plane, attrs, na);
+    entry.char_plane.assign(chars, chars + nc);
+    entry.attr_plane.assign(attrs, attrs + na);
+    entry.char_plane.shrink_to_fit();
+    entry.attr_plane.shrink_to_fit();
     entry.nc = static_cast<uint16_t>(nc);
     entry.na = static_cast<uint16_t>(na);
-  }
-  ~Owned_Planes() {
-    std::free(entry.char_plane);
-    std::free(entry.attr_plane);
   }
 };
 
@@ -72,8 +68,6 @@ void Decode_Raw(const uint8_t* data, size_t size) {
     NVW_NEW_un_krumble(copy.data(), count, &again, kPlaneChars);
     NVW_NEW_un_krumble(copy.data(), count, &again, kPlaneAttrs);
     FUZZ_REQUIRE(copy == image);
-    std::free(again.char_plane);
-    std::free(again.attr_plane);
   }
 }
 
@@ -86,15 +80,15 @@ void Read_Table(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(table == nullptr);
     return;
   }
-  FUZZ_REQUIRE(table != nullptr && table->count >= 0);
+  FUZZ_REQUIRE(table != nullptr && table->count() >= 0);
   off_t used = ftello(f);
   FUZZ_REQUIRE(used >= 2 && static_cast<size_t>(used) <= size);
   // Hundreds of 255x255 screens fit in a few kilobytes; decoding all of
   // them would slow the search without reaching new code.
   long budget = 1L << 18;
-  for (int i = 0; i < table->count; ++i) {
+  for (int i = 0; i < table->count(); ++i) {
     const NVW_Screen& s = table->screens[i];
-    FUZZ_REQUIRE(s.char_plane != nullptr && s.attr_plane != nullptr);
+    FUZZ_REQUIRE(s.char_plane.size() == s.nc && s.attr_plane.size() == s.na);
     const long cells = static_cast<long>(s.width) * s.height;
     if (cells > budget) continue;
     budget -= cells;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "container/container.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
+#include "platform/dos/dos_path.h"
 #include "print/printer_def.h"
 #include "tests/fuzz/fuzz_container_keys.h"
 #include "ui/screen_file.h"
@@ -77,22 +78,18 @@ void Add_Screen(NVW_Screen* s, int row, int col, int width, int height, uint8_t 
 }
 
 void Screen_Seeds() {
-  NVW_Screen screens[2] = {};
-  Add_Screen(&screens[0], 8, 20, 40, 5, 0x1F, "Wrong password.  Try again.");
-  Add_Screen(&screens[1], 0, 0, 12, 3, 0x70, "HELP");
-  Screen_Table table{screens, 2};
+  Screen_Table table;
+  table.screens.resize(2);
+  Add_Screen(&table.screens[0], 8, 20, 40, 5, 0x1F, "Wrong password.  Try again.");
+  Add_Screen(&table.screens[1], 0, 0, 12, 3, 0x70, "HELP");
   if (FILE* f = Create("screen_file", "two_screens.nvw")) {
     if (!NVW_WriteScreens(f, &table)) Fail("screen file");
     std::fclose(f);
   }
-  Screen_Table none{screens, 0};
+  Screen_Table none;
   if (FILE* f = Create("screen_file", "no_screens.nvw")) {
     if (!NVW_WriteScreens(f, &none)) Fail("empty screen file");
     std::fclose(f);
-  }
-  for (NVW_Screen& s : screens) {
-    std::free(s.char_plane);
-    std::free(s.attr_plane);
   }
 }
 
@@ -164,8 +161,6 @@ void Printer_Seeds() {
 }
 
 // --- containers ----------------------------------------------------------
-
-void Quiet(const char*) {}
 
 bool Write_File(FILE* out, const char* name, const char* host, const std::string& data) {
   CFS_File_Entry e;
@@ -244,8 +239,6 @@ void Container_Seeds() {
     Fail("secret memory");
     return;
   }
-  CFS_Hooks.console = Quiet;
-  CFS_Hooks.message = Quiet;
   Container_Seed("legacy_file.clf", CFS_FORMAT_LEGACY, CFS_KIND_FILE);
   Container_Seed("legacy_tree.clf", CFS_FORMAT_LEGACY, CFS_KIND_TREE);
   Container_Seed("secure_file.clf", CFS_FORMAT_SECURE, CFS_KIND_FILE);

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/settings.h"
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/term/signals.h"
+#include "ui/abort.h"
 
 HeadlessMachine::HeadlessMachine(bool colour) : term(25, 80, colour) {
-  Bios_Reset();
-  Kit_Reset();
-  Console_Reset();
+  Machine_Reset();
   Bios_Attach(&term);
   Bios_Start();
   Sig_InstallBreak(+[] { Break_Flag = 1; });

@@ -3,6 +3,7 @@
 #include "tree/container_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "ui/grid_reader.h"
 
 namespace {
+
+// A path buffer of the caller's, alive for one assertion.
+std::array<char, kPathSize> Path_Buffer() {
+  return {};
+}
 
 // The tree as text: "NAME(child,child)" in sibling order.
 std::string Shape(const CT_Node* n) {
@@ -83,8 +89,8 @@ TEST_F(ContainerTree, BothFormatsLoadTheStoredOrderWithPositionsAndPaths) {
     EXPECT_EQ(tree->width, 5 + 16 * 2);
     EXPECT_EQ(tree->height, 2 + 3);
     CT_Node* src = tree->root->child->next;
-    EXPECT_STREQ(CT_makepath(src, nullptr), "PROJECT\\SRC");
-    EXPECT_STREQ(CT_makepath(tree->root, nullptr), "PROJECT\\");
+    EXPECT_STREQ(CT_makepath(src, Path_Buffer().data()), "PROJECT\\SRC");
+    EXPECT_STREQ(CT_makepath(tree->root, Path_Buffer().data()), "PROJECT\\");
     EXPECT_EQ(CT_FindAt(tree->root, src->row, src->col), src);
     EXPECT_EQ(CT_FindAt(tree->root, 2, 23), tree->root->child->child);
     EXPECT_EQ(CT_FindAt(tree->root, 9, 9), nullptr);
@@ -106,7 +112,7 @@ TEST_F(ContainerTree, KindsOfContainer) {
   EXPECT_EQ(CT_Single_File, 0);
   EXPECT_STREQ(tree->root->name, " \\(ROOT) ");
   EXPECT_EQ(tree->root->position, 0);
-  EXPECT_STREQ(CT_makepath(tree->root->child, nullptr), " \\(ROOT) \\DOCS");
+  EXPECT_STREQ(CT_makepath(tree->root->child, Path_Buffer().data()), " \\(ROOT) \\DOCS");
 
   StoredDir bare = Dir("EMPTY");
   Make(CFS_FORMAT_LEGACY, CFS_KIND_TREE, bare);
@@ -232,8 +238,8 @@ TEST_F(ContainerTree, ReadersGoNoFurtherThanTheEndOfTheBody) {
       FNode* list = CFS_File_List(n, container, 4);
       ASSERT_NE(list, nullptr);
       for (const FT_Entry* e = list->first; e; e = e->next, ++files)
-        delete CFS_Find_Entry(n, container, e->name);
-      delete CFS_Find_Entry(n, container, "NONE.TXT");
+        CFS_Find_Entry(n, container, e->name);
+      CFS_Find_Entry(n, container, "NONE.TXT");
       FT_FreeList(list);
     }
     EXPECT_EQ(files, 3);

@@ -5,18 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_path.h"
 #include "temp_drive.h"
+#include "tree/tree_paths.h"
 
 namespace {
+
+// A path buffer of the caller's, alive for one assertion.
+std::array<char, kPathSize> Path_Buffer() {
+  return {};
+}
 
 // The tree as text: "NAME(child,child)" in sibling order.
 std::string Shape(const DT_Node* n) {
@@ -69,7 +76,7 @@ TEST_F(TreeDrive, RootWithoutSubdirectoriesIsTheRootAlone) {
   EXPECT_STREQ(drive->root->find->name, "D:");
   EXPECT_EQ(drive->width, 11);
   EXPECT_EQ(drive->height, 4);
-  EXPECT_STREQ(DT_makepath(drive->root, nullptr), "D:\\");
+  EXPECT_STREQ(DT_makepath(drive->root, Path_Buffer().data()), "D:\\");
 }
 
 TEST_F(TreeDrive, ScanKeepsDirectoriesOnlySortedWithHiddenOnes) {
@@ -140,7 +147,7 @@ TEST_F(TreeDrive, FindPathForms) {
       EXPECT_EQ(n, nullptr) << (c.path ? c.path : "null");
     } else {
       ASSERT_NE(n, nullptr) << c.path;
-      EXPECT_STREQ(DT_makepath(n, nullptr), c.found);
+      EXPECT_STREQ(DT_makepath(n, Path_Buffer().data()), c.found);
     }
   }
   DT_FindPath("D:\\");
@@ -185,7 +192,7 @@ TEST_F(TreeDrive, ChangeDirKeepsCurPathOnFailure) {
   EXPECT_STREQ(Cur_Path, "D:\\A");
   ASSERT_EQ(DT_GoTo("E:\\"), 0);
   EXPECT_STREQ(Cur_Path, "D:\\A");
-  EXPECT_STREQ(DT_GetCwd(nullptr), "E:\\");
+  EXPECT_STREQ(DT_GetCwd(Path_Buffer().data()), "E:\\");
   DT_SetHome("D:\\A");
   EXPECT_STREQ(Home_Path, "D:\\A");
 }
@@ -224,8 +231,8 @@ TEST_F(TreeDrive, DirectoriesPastTheDosPathLimitStayOut) {
   while (n->child) n = n->child, ++depth;
   // "D:" + 28 * "\ABCDEFGH" = 254 bytes; a 29th level would pass 259
   EXPECT_EQ(depth, 28);
-  ASSERT_NE(DT_makepath(n, nullptr), nullptr);
-  EXPECT_EQ(std::strlen(DT_makepath(n, nullptr)), 254u);
+  ASSERT_NE(DT_makepath(n, Path_Buffer().data()), nullptr);
+  EXPECT_EQ(std::strlen(DT_makepath(n, Path_Buffer().data())), 254u);
 }
 
 TEST_F(TreeDrive, MakepathRefusesPathsThatDoNotFit) {
@@ -237,14 +244,14 @@ TEST_F(TreeDrive, MakepathRefusesPathsThatDoNotFit) {
     nodes[i].parent = i ? &nodes[i - 1] : nullptr;
   }
   Console_Reset();
-  EXPECT_EQ(DT_makepath(&nodes[131], nullptr), nullptr);  // 131 levels below the root
+  EXPECT_EQ(DT_makepath(&nodes[131], Path_Buffer().data()), nullptr);  // 131 levels below the root
   EXPECT_EQ(Con_Transcript(), "\a\a\a\aError storing path in DT_makepath()\n");
   char out[kPathSize];
   EXPECT_STREQ(DT_makepath(&nodes[3], out), "D:\\A\\A\\A");
   // 129 levels of "A" fit in length; a long name on top does not
   std::strcpy(finds[129].name, "ABCDEFGH.XYZ");
   Console_Reset();
-  EXPECT_EQ(DT_makepath(&nodes[129], nullptr), nullptr);
+  EXPECT_EQ(DT_makepath(&nodes[129], Path_Buffer().data()), nullptr);
   EXPECT_EQ(Con_Transcript(), "\a\a\a\aError storing path in DT_makepath()\n");
 }
 

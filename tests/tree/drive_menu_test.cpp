@@ -2,6 +2,7 @@
 #include "tree/drive_menu.h"
 
 #include "tests/tree/selection_fixture.h"
+#include "ui/help_topics.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ TEST_F(DriveMenu, DrivesFillTwoColumnsOverTheFrameWithThePathsDriveFirst) {
   term.type("c");
   term.when_idle([] { EXPECT_TRUE(Screen_AttrIs(7, 36, 4, Menu_Attrs[2])) << Screen_Dump(); });
   term.type("\r");
-  EXPECT_TRUE(CFS_DriveMenu(7, 32, nullptr, 'D'));
+  DT_Drive* chosen = CFS_DriveMenu(7, 32, nullptr, 'D');
   EXPECT_EQ(topic, "driveinfo");
-  ASSERT_EQ(DT_Chosen_Drive, DT_DriveOf('C'));
-  EXPECT_NE(DT_Chosen_Drive->root, nullptr) << "a chosen drive is scanned";
+  ASSERT_EQ(chosen, DT_DriveOf('C'));
+  EXPECT_NE(chosen->root, nullptr) << "a chosen drive is scanned";
   EXPECT_TRUE(WN_DisplayList().empty()) << "menu and frame are gone";
 }
 
@@ -35,16 +36,13 @@ TEST_F(DriveMenu, LowerCaseHotKeyAndOwnHelpTopic) {
   std::string topic;
   term.when_idle([&] { topic = Help_Topic; });
   term.type("d\r");
-  EXPECT_TRUE(CFS_DriveMenu(7, 32, "mytopic", 'C'));
+  EXPECT_EQ(CFS_DriveMenu(7, 32, "mytopic", 'C'), DT_DriveOf('D'));
   EXPECT_EQ(topic, "mytopic");
-  EXPECT_EQ(DT_Chosen_Drive, DT_DriveOf('D'));
 }
 
 TEST_F(DriveMenu, EscChoosesNothing) {
-  DT_Chosen_Drive = DT_DriveOf('C');
   term.type("\x1b");
-  EXPECT_FALSE(CFS_DriveMenu(7, 32, nullptr, 'C'));
-  EXPECT_EQ(DT_Chosen_Drive, nullptr);
+  EXPECT_EQ(CFS_DriveMenu(7, 32, nullptr, 'C'), nullptr);
   EXPECT_EQ(DT_DriveOf('C')->root, nullptr) << "nothing is scanned";
   EXPECT_TRUE(WN_DisplayList().empty());
 }

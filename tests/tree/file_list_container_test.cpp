@@ -99,7 +99,7 @@ TEST_F(StoredList, ACutLegacyContainerListsWhatCouldBeRead) {
 TEST_F(StoredList, FindEntryMatchesTheExactNameAndStopsAtItsContent) {
   container = Stored_Container(CFS_KIND_TREE, top);
   CT_Node root = Node(top.position);
-  CFS_File_Entry* e = CFS_Find_Entry(&root, container, "ALPHA.TXT");
+  std::unique_ptr<CFS_File_Entry> e = CFS_Find_Entry(&root, container, "ALPHA.TXT");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->size, 300);
   CFS_Content content;
@@ -109,14 +109,12 @@ TEST_F(StoredList, FindEntryMatchesTheExactNameAndStopsAtItsContent) {
   ASSERT_EQ(std::fread(coded, 1, 300, stream), 300u);
   ASSERT_TRUE(CFS_Content_Decode(&content, coded, plain, 300));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(plain), 300), std::string(300, 'a'));
-  delete e;
 
   EXPECT_EQ(CFS_Find_Entry(&root, container, "alpha.txt"), nullptr) << "case counts";
   EXPECT_EQ(CFS_Find_Entry(&root, container, "MAIN.C"), nullptr) << "only this directory";
   CT_Node src = Node(top.dirs[0].position);
   e = CFS_Find_Entry(&src, container, "MAIN.C");
   ASSERT_NE(e, nullptr);
-  delete e;
 }
 
 }  // namespace

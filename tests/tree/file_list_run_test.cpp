@@ -6,6 +6,7 @@
 #include "tests/tree/selection_fixture.h"
 #include "tree/file_list.h"
 #include "tree/tree_window.h"
+#include "ui/help_topics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "frame/settings.h"
+#include "container/container_buffers.h"
 
 struct StoredFile {
   std::string name;
@@ -28,7 +28,6 @@ inline void Stored_Buffers() {
     Pass_Block_Buffer = static_cast<char*>(Secret_Alloc(kPassSize));
   }
   CFS_New_Profile = kProfileFast;
-  CFS_Hooks = CFS_Hook_Table{};
 }
 
 inline void Stored_WriteFile(FILE* out, const StoredFile& f) {

@@ -11,17 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_path.h"
 #include "platform/term/headless_terminal.h"
 #include "temp_drive.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
 #include "tree/file_list_strip.h"
+#include "tree/tree_paths.h"
 
 namespace {
 
@@ -47,9 +49,7 @@ void SetDate(const std::string& host, int year, int month, int day) {
 class FileList : public ::testing::Test {
  protected:
   void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
+    Machine_Reset();
     Bios_Attach(&term);
     Bios_Start();
     Cur_Path[0] = Home_Path[0] = 0;

@@ -18,11 +18,11 @@ class StoredSelect : public SelectionScreen {
                     {StoredDir{"SRC", {{"MAIN.C", "int main;"}}, {}}}};
   }
   void TearDown() override {
-    delete entry;
+    entry.reset();
     CFS_Close_Container(container);
     SelectionScreen::TearDown();
   }
-  CFS_File_Entry* ChooseFile() {
+  std::unique_ptr<CFS_File_Entry> ChooseFile() {
     return CFS_SelectContainerFile("VIEW", " pick a directory", "VIEW", " pick a file", path,
                                    container);
   }
@@ -39,7 +39,7 @@ class StoredSelect : public SelectionScreen {
   }
   StoredDir top;
   CFS_Container* container = nullptr;
-  CFS_File_Entry* entry = nullptr;
+  std::unique_ptr<CFS_File_Entry> entry;
   char path[kPathSize] = {};
 };
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_stream.h"
@@ -16,6 +15,9 @@
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
+#include "tree/shared_windows.h"
+#include "tree/tree_paths.h"
+#include "ui/display.h"
 #include "ui/screen_file.h"
 #include "ui/screens.h"
 

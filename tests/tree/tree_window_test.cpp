@@ -9,6 +9,7 @@
 #include "tests/support/key_bytes.h"
 #include "tests/tree/selection_fixture.h"
 #include "ui/grid_reader.h"
+#include "ui/help_topics.h"
 
 namespace {
 

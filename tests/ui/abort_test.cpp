@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit/machine.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
@@ -15,9 +16,7 @@ namespace {
 class InputPanelConvert : public ::testing::Test {
  protected:
   void SetUp() override {
-    Bios_Reset();
-    Kit_Reset();
-    Console_Reset();
+    Machine_Reset();
     Bios_Attach(&term);  // console messages go to the cell screen, not the test log
     Bios_Start();
   }

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "frame/settings.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/term/headless_terminal.h"
 #include "platform/term/signals.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
+#include "ui/abort.h"
+#include "ui/display.h"
+#include "ui/help_topics.h"
 
 namespace {
 
@@ -645,16 +647,13 @@ void* FailingAlloc(size_t size) {
 }
 
 int KeyTableAllocations() {
-  int pairs = 0;
-  for (const IP_KeyPair* list : {IP_Edit_Keys, IP_Panel_Keys})
-    for (const IP_KeyPair* p = list; p->action != kIpEndOfList; ++p) ++pairs;
-  return 2 * pairs;  // an entry and its action cell
+  return 1;  // one block for the whole table
 }
 
 TEST_F(InputPanel, KeyTableWithoutMemoryGivesMinusOne) {
   char buf[4] = "";
   IP_Field f = Text(buf, sizeof buf, 3);
-  g_allocs = 0, g_fail_from = 5;
+  g_allocs = 0, g_fail_from = KeyTableAllocations();
   IP_Alloc = FailingAlloc;
   EXPECT_EQ(Run(&f, 1), kIpNoKeyTable);
   EXPECT_EQ(Con_Transcript(), "\n\nIPinitKB - Failed: Memory Error\a\a\a\n");

@@ -1,9 +1,10 @@
 // The menu layer over the kit: running, keeping and failing menus.
+#include "ui/menu_layer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
@@ -11,7 +12,7 @@
 #include "platform/term/program_exit.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
-#include "ui/menu_layer.h"
+#include "ui/help_topics.h"
 
 namespace {
 
@@ -22,14 +23,17 @@ class MenuLayer : public ::testing::Test {
 };
 
 int calls = 0;
-int Keep(MU_KeyRec*, MU_Pos*) {
+int Keep(MU_KeyRec*, MU_Pos*, void*) {
   ++calls;
   return 0;
 }
-int Close(MU_KeyRec*, MU_Pos* pos) { return 10 + pos->row; }
+int Close(MU_KeyRec*, MU_Pos* pos, void*) {
+  return 10 + pos->row;
+}
 
 MU_Menu Vertical(MU_Item* items, uint16_t count, uint16_t flags = kMuPulldown) {
-  return MU_Menu{count, flags, 5, 10, static_cast<int16_t>(count), 12, items, nullptr, "testmenu", nullptr,
+  return MU_Menu{count,   flags,   5,       10,         static_cast<int16_t>(count),
+                 12,      items,   nullptr, "testmenu", nullptr,
                  nullptr, nullptr, nullptr, 0x3014};
 }
 
@@ -64,7 +68,8 @@ TEST_F(MenuLayer, ComputedPositionsAreWrittenBackAndHotKeysOnlyMove) {
 }
 
 TEST_F(MenuLayer, HorizontalColumnsAdvanceByTextPlusTwo) {
-  MU_Item items[] = {{-1, -1, "AB", Close, nullptr}, {-1, -1, "CDE", Close, nullptr},
+  MU_Item items[] = {{-1, -1, "AB", Close, nullptr},
+                     {-1, -1, "CDE", Close, nullptr},
                      {-1, -1, "F", Close, nullptr}};
   MU_Menu menu = Vertical(items, 3, kMuHorizontal | kMuPulldown);
   menu.height = 1;

@@ -36,20 +36,14 @@ Bytes Counting(int n) {
   return v;
 }
 
-// An entry whose planes are copies of the given bytes (freed by the test).
+// An entry whose planes are copies of the given bytes.
 struct Planes {
   NVW_Screen e;
   Planes(const Bytes& chars, const Bytes& attrs = {}) {
-    e.char_plane = static_cast<uint8_t*>(std::malloc(chars.size() + 1));
-    e.attr_plane = static_cast<uint8_t*>(std::malloc(attrs.size() + 1));
-    if (!chars.empty()) std::memcpy(e.char_plane, chars.data(), chars.size());
-    if (!attrs.empty()) std::memcpy(e.attr_plane, attrs.data(), attrs.size());
+    e.char_plane = chars;
+    e.attr_plane = attrs;
     e.nc = static_cast<uint16_t>(chars.size());
     e.na = static_cast<uint16_t>(attrs.size());
-  }
-  ~Planes() {
-    std::free(e.char_plane);
-    std::free(e.attr_plane);
   }
 };
 
@@ -136,9 +130,8 @@ Bytes Encode(const Bytes& cells) {
   for (size_t i = 0; i < cells.size(); ++i) image[i].ch = cells[i];
   NVW_Screen e;
   const int n = NVW_krumble(image.data(), static_cast<long>(image.size()), &e, kPlaneChars);
-  Bytes out(e.char_plane, e.char_plane + e.nc);
+  Bytes out(e.char_plane.begin(), e.char_plane.begin() + e.nc);
   EXPECT_EQ(n, e.nc);
-  std::free(e.char_plane);
   return out;
 }
 
@@ -200,8 +193,6 @@ TEST(Krumble, RoundTripsRandomPlanes) {
     NVW_NEW_un_krumble(back.data(), count, &e, kPlaneChars);
     NVW_NEW_un_krumble(back.data(), count, &e, kPlaneAttrs);
     EXPECT_TRUE(back == image) << "round " << round << ", " << count << " cells";
-    std::free(e.char_plane);
-    std::free(e.attr_plane);
   }
 }
 
@@ -209,19 +200,16 @@ TEST(Krumble, RoundTripsRandomPlanes) {
 Bytes SampleFile() {
   FILE* f = std::tmpfile();
   std::vector<Cell> a(6, Cell{'a', 0x17}), b(4, Cell{'b', 0x30});
-  NVW_Screen s[2];
+  Screen_Table t;
+  t.screens.resize(2);
+  std::vector<NVW_Screen>& s = t.screens;
   s[0].row = 1, s[0].col = 2, s[0].width = 3, s[0].height = 2, s[0].attr = 0x17;
   s[1].row = 24, s[1].col = 0, s[1].width = 4, s[1].height = 1, s[1].attr = 0x30;
   NVW_krumble(a.data(), 6, &s[0], kPlaneChars);
   NVW_krumble(a.data(), 6, &s[0], kPlaneAttrs);
   NVW_krumble(b.data(), 4, &s[1], kPlaneChars);
   NVW_krumble(b.data(), 4, &s[1], kPlaneAttrs);
-  Screen_Table t{s, 2};
   EXPECT_EQ(NVW_WriteScreens(f, &t), 1);
-  for (NVW_Screen& e : s) {
-    std::free(e.char_plane);
-    std::free(e.attr_plane);
-  }
   Bytes data(std::ftell(f));
   std::rewind(f);
   EXPECT_EQ(std::fread(data.data(), 1, data.size(), f), data.size());
@@ -248,11 +236,11 @@ TEST(ScreenFile, WritesTheRecordLayout) {
 TEST(ScreenFile, ReadsWhatWasWritten) {
   Screen_Table* t = nullptr;
   ASSERT_EQ(ReadBytes(SampleFile(), &t), 1);
-  ASSERT_EQ(t->count, 2);
+  ASSERT_EQ(t->count(), 2);
   const NVW_Screen& s = t->screens[1];
   EXPECT_EQ((std::vector<int>{s.row, s.col, s.width, s.height, s.attr}),
             (std::vector<int>{24, 0, 4, 1, 0x30}));
-  EXPECT_EQ(Bytes(s.char_plane, s.char_plane + s.nc), B({0x81, 4, 'b', 0}));
+  EXPECT_EQ(Bytes(s.char_plane.begin(), s.char_plane.begin() + s.nc), B({0x81, 4, 'b', 0}));
   EXPECT_EQ(t->screens[0].window, nullptr);
   NVW_FreeScreens(t);
 }
@@ -270,7 +258,7 @@ TEST(ScreenFile, ReadingReplacesTheOldTable) {
   Screen_Table* t = nullptr;
   ASSERT_EQ(ReadBytes(SampleFile(), &t), 1);
   ASSERT_EQ(ReadBytes(B({1, 0, 1, 0, 1, 0, 0, 0, 1, 1, 7, 0, 0}), &t), 1);
-  EXPECT_EQ(t->count, 1);
+  EXPECT_EQ(t->count(), 1);
   NVW_FreeScreens(t);
 }
 
@@ -310,9 +298,9 @@ class ProductScreens : public ::testing::Test {
 };
 
 TEST_F(ProductScreens, HoldsEveryScreenTheProgramUsesAllOnTheScreen) {
-  ASSERT_EQ(table_->count, kKeyLineScreensEnd);
+  ASSERT_EQ(table_->count(), kKeyLineScreensEnd);
   Console_Reset();
-  for (int n = 0; n < table_->count; ++n) {
+  for (int n = 0; n < table_->count(); ++n) {
     const NVW_Screen& s = table_->screens[n];
     EXPECT_LE(s.row + s.height, 25) << "screen " << n;
     EXPECT_LE(s.col + s.width, 80) << "screen " << n;

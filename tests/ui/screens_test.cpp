@@ -23,9 +23,8 @@ class Screens : public ::testing::Test {
   void SetUp() override {
     Kit_Reset();
     Console_Reset();
-    auto* t = static_cast<Screen_Table*>(std::calloc(1, sizeof(Screen_Table)));
-    t->count = 3;
-    t->screens = static_cast<NVW_Screen*>(std::calloc(3, sizeof(NVW_Screen)));
+    auto* t = new Screen_Table;
+    t->screens.resize(3);
     Make(&t->screens[0], 2, 3, 5, 10, 0x17, "ABCDEF", 0x1E);
     Make(&t->screens[1], 1, 4, 24, 0, 0x30, "wxyz", 0x30);
     Make(&t->screens[2], 1, 2, 0, 0, 0x17, "ab", 0x17);

@@ -1,6 +1,5 @@
-// The password and name panels on a headless terminal, and opening a
-// container through them.
-#include "container/entry_panels.h"
+// The password and name panels on a headless terminal.
+#include "ui/entry_panels.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,26 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
 #include "kit/window.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
-#include "platform/dos/dos_stream.h"
 #include "platform/term/headless_terminal.h"
-#include "tests/container/container_test_util.h"
 #include "tests/support/build_dir.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
+#include "ui/display.h"
 #include "ui/screen_file.h"
 
 namespace {
 
 constexpr int kTop = 11, kLeft = 13;  // the panel's default place
 
-class Panels : public Container_Test {
+class Panels : public ::testing::Test {
  protected:
   void SetUp() override {
-    Container_Test::SetUp();
     Attr_Table[5] = 0x1B;   // prompts and the message line
     Attr_Table[6] = 0x30;   // fields
     Attr_Table[21] = 0x4F;  // errors
@@ -36,12 +32,8 @@ class Panels : public Container_Test {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(NVW_ReadScreenStream(f, &NVW_Table), 1);
     fclose(f);
-    CFS_Wire_Hooks();
   }
-  void TearDown() override {
-    NVW_FreeScreens(NVW_Table);
-    Container_Test::TearDown();
-  }
+  void TearDown() override { NVW_FreeScreens(NVW_Table); }
   HeadlessMachine machine;
   HeadlessTerminal& term = machine.term;
 };
@@ -175,28 +167,6 @@ TEST_F(Panels, ContainerNameMustBeAPlainDosName) {
   EXPECT_TRUE(Get_Name(name, -1, -1));
   EXPECT_STREQ(name, "abc");
   EXPECT_TRUE(checked);
-}
-
-TEST_F(Panels, OpeningAContainerAsksAgainAfterAWrongPasswordAndShowsTheNotice) {
-  Bytes data = Build_Container(CFS_FORMAT_SECURE, CFS_KIND_FILE, Reference_Tree(), "Open Me");
-  std::string path = "/tmp/clf_panel_test_" + std::to_string(getpid()) + ".clf";
-  FILE* out = fopen(path.c_str(), "wb");
-  fwrite(data.data(), 1, data.size(), out);
-  fclose(out);
-  std::string dos;
-  ASSERT_TRUE(Dos_FromHostPath(path, &dos));
-  snprintf(Container_Path, kPathSize, "%s", dos.c_str());
-  bool notice = false;
-  term.type("open me\r");
-  term.when_idle([&] { notice = Screen_Find("Wrong Password", nullptr, nullptr); });
-  term.type("Open Me\r");
-  CFS_Container* c = CFS_Open_Container();
-  ASSERT_NE(c, nullptr);
-  CFS_Close_Container(c);
-  EXPECT_TRUE(notice) << "the wrong-password screen shows after the first wrong entry";
-  Kit_Compose();
-  EXPECT_FALSE(Screen_Find("Wrong Password", nullptr, nullptr)) << "taken down on success";
-  remove(path.c_str());
 }
 
 }  // namespace

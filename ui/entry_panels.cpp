@@ -1,15 +1,15 @@
-#include "container/entry_panels.h"
+#include "ui/entry_panels.h"
 
 #include <cstring>
 #include <string>
 
-#include "container/container_hooks.h"
-#include "container/secret_buffer.h"
-#include "frame/settings.h"
 #include "kit/keyboard.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_names.h"
-#include "platform/dos/dos_stream.h"
+#include "platform/secret/secret_buffer.h"
+#include "platform/user_io/user_io.h"
+#include "ui/abort.h"
+#include "ui/display.h"
 #include "ui/input_panel.h"
 #include "ui/key_lines.h"
 #include "ui/menu_layer.h"
@@ -155,14 +155,6 @@ void Trim(char* text, bool leading) {
   memmove(text, text + skip, len - skip + 1);
 }
 
-void Show_Wrong_Pass() {
-  Win_Loc loc = Main_Loc;
-  Show_Screen(kWrongPassScreen, &loc, &No_Border, 1);
-}
-void Hide_Wrong_Pass() { Remove_Screen(kWrongPassScreen); }
-FILE* Open_Read(const char* dos_path) { return Dos_FOpen(dos_path, "rb"); }
-void Console(const char* text) { Con_Puts(text); }
-
 }  // namespace
 
 bool Get_Pass(char* buffer, const char* prompt, int row, int col) {
@@ -183,8 +175,8 @@ bool Get_Pass(char* buffer, const char* prompt, int row, int col) {
 }
 
 bool Get_Name(char* buffer, int row, int col) {
-  IP_Field field = Text_Field(3, 17, 8, "Enter Name of Cofferlok File to Create", 8,
-                              Name_KeyFilter, buffer, 9);
+  IP_Field field =
+      Text_Field(3, 17, 8, "Enter Name of Cofferlok File to Create", 8, Name_KeyFilter, buffer, 9);
   Key_Line key_line(kKeysNamePanel);
   int result = Run_Panel(&field, row, col, ".CLF", 25);
   if (result != kIpConfirmed) return false;
@@ -192,11 +184,39 @@ bool Get_Name(char* buffer, int row, int col) {
   return true;
 }
 
-void CFS_Wire_Hooks() {
-  CFS_Hooks.get_pass = Get_Pass;
-  CFS_Hooks.show_wrong_pass = Show_Wrong_Pass;
-  CFS_Hooks.hide_wrong_pass = Hide_Wrong_Pass;
-  CFS_Hooks.beep = KB_Beep;
-  CFS_Hooks.open_read = Open_Read;
-  CFS_Hooks.console = Console;
+bool Panel_Password::Get_Password(char* buffer, const char* prompt) {
+  return Get_Pass(buffer, prompt, -1, -1);
+}
+
+void Panel_Password::Password_Wrong() {
+  if (!showing_) {
+    Win_Loc loc = Main_Loc;
+    Show_Screen(kWrongPassScreen, &loc, &No_Border, 1);
+    showing_ = true;
+  }
+  KB_Beep();
+}
+
+void Panel_Password::Password_Done() {
+  if (showing_) Remove_Screen(kWrongPassScreen);
+  showing_ = false;
+}
+
+void Console_Sink::Put(const char* text) {
+  Con_Puts(text);
+}
+
+int Menu_Question::Ask_YesNo(int16_t* answer) {
+  return ::Ask_YesNo(answer);
+}
+
+bool Menu_Abort::Stop_Requested() {
+  return Poll_Abort() != 0;
+}
+
+Menu_User_Io::Menu_User_Io() {
+  io_.console = &console_;
+  io_.question = &question_;
+  io_.password = &password_;
+  io_.abort = &abort_;
 }

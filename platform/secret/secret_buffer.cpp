@@ -1,4 +1,4 @@
-#include "container/secret_buffer.h"
+#include "platform/secret/secret_buffer.h"
 
 #include <sodium.h>
 

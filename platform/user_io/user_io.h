@@ -1,0 +1,79 @@
+#pragma once
+// What an operation needs from its user, whoever that is: the menus answer
+// with windows and panels, a command line with streams and files, tests with
+// scripts. Operations speak only through these.
+#include <cstdint>
+#include <cstdio>
+
+// A password buffer: 32 characters and the NUL.
+constexpr int kPassSize = 33;
+
+// Where messages go ("Error Opening: ...", "Protecting C:\A.TXT. ").
+class Message_Sink {
+ public:
+  virtual ~Message_Sink() = default;
+  virtual void Put(const char* text) = 0;
+};
+
+// printf-style into a sink; a null sink drops the text.
+void Sink_Printf(Message_Sink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A yes/no question whose text the user already sees.
+class Yes_No_Question {
+ public:
+  virtual ~Yes_No_Question() = default;
+  // 0 with *answer 1 (yes) or 0 (no); 1 when the operation is to stop.
+  virtual int Ask_YesNo(int16_t* answer) = 0;
+};
+
+// Where passwords come from.
+class Password_Source {
+ public:
+  virtual ~Password_Source() = default;
+  // Fills buffer (kPassSize bytes, all zero on entry) with a non-empty
+  // password; false when there is none or the user gives up.
+  virtual bool Get_Password(char* buffer, const char* prompt) = 0;
+  // The password just given did not fit; another is asked next.
+  virtual void Password_Wrong() {}
+  // The asking is over, whatever its end.
+  virtual void Password_Done() {}
+};
+
+// Asked between the steps of an operation.
+class Abort_Poll {
+ public:
+  virtual ~Abort_Poll() = default;
+  // True when the operation is to stop.
+  virtual bool Stop_Requested() = 0;
+};
+
+// What an operation is given.
+struct User_Io {
+  Message_Sink* console = nullptr;   // errors of opening and setting up
+  Message_Sink* messages = nullptr;  // the progress of the work
+  Yes_No_Question* question = nullptr;
+  Password_Source* password = nullptr;
+  Abort_Poll* abort = nullptr;
+};
+
+// The command line's pieces: messages to a stream, the password from the
+// first line of a stream (a file or the terminal).
+class Stream_Sink final : public Message_Sink {
+ public:
+  explicit Stream_Sink(FILE* stream) : stream_(stream) {}
+  void Put(const char* text) override;
+
+ private:
+  FILE* stream_;
+};
+
+class Stream_Password final : public Password_Source {
+ public:
+  explicit Stream_Password(FILE* stream) : stream_(stream) {}
+  // One line without its line end (false for an empty line or one longer
+  // than 32 characters); a second call reads the next line.
+  bool Get_Password(char* buffer, const char* prompt) override;
+
+ private:
+  FILE* stream_;
+};
