@@ -29,10 +29,14 @@ class CFS_Walk_Visitor {
   virtual ~CFS_Walk_Visitor() = default;
   // entry_pos: the entry's offset; the content starts 22 bytes later.
   // The visitor may read the content; the walker seeks past it afterwards.
-  virtual bool File(const CFS_File_Entry& entry, int64_t entry_pos, int depth) { return true; }
+  virtual bool File(const CFS_File_Entry& /*entry*/, int64_t /*entry_pos*/, int /*depth*/) {
+    return true;
+  }
   // A directory with its own entry (none for a drive root).
-  virtual bool Dir(const CFS_Dir_Entry& entry, int64_t entry_pos, int depth) { return true; }
-  virtual bool Dir_End(int depth) { return true; }
+  virtual bool Dir(const CFS_Dir_Entry& /*entry*/, int64_t /*entry_pos*/, int /*depth*/) {
+    return true;
+  }
+  virtual bool Dir_End(int /*depth*/) { return true; }
 };
 
 struct CFS_Walker {

@@ -48,7 +48,8 @@ void Draw(Window w, const std::vector<std::string>& lines, int top, uint8_t attr
 
 }  // namespace
 
-int HL_Show(const char* help_file, const char* topic, const Win_Loc* loc, void* state, int option) {
+int HL_Show(const char* help_file, const char* topic, const Win_Loc* loc, void* /*state*/,
+            int /*option*/) {
   Help_Doc doc;
   const Help_Page* page = nullptr;
   if (!help_file || !topic || !ReadTopic(help_file, topic, &doc, &page)) {

@@ -7,7 +7,7 @@ int g_break_check = 0;  // DOS starts with BREAK=OFF
 }
 
 int IS_Install(int vector, void (*handler)(), const char* ident, IS_Record* record,
-               int stack_size, int option) {
+               int /*stack_size*/, int option) {
   if (vector < 0 || vector > 255) return 1;
   if (!record || !handler) return 2;
   record->vector = vector;
@@ -31,7 +31,9 @@ void IS_Remove(IS_Record* record) {
   record->installed = false;
 }
 
-int UT_IntFlag(int enable) { return Sig_Enable(enable); }
+int UT_IntFlag(int enable) {
+  return Sig_Enable(enable);
+}
 
 int DOS_BreakCheck(int set, int value) {
   int previous = g_break_check;

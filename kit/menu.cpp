@@ -335,7 +335,7 @@ int mnvdisp(Menu m, const Win_Loc* loc, int height, int width, int view_row, int
   return WN_Display(m->win, loc, height, width, view_row, view_col, border) ? 1 : 0;
 }
 
-int MN_Select(Menu m, int row, int col, int flags) {
+int MN_Select(Menu m, int row, int col, int /*flags*/) {
   int i = MN_FindItem(m, row, col);
   if (i < 0) {
     KT_SetError(kErrNoItem);
@@ -563,7 +563,8 @@ int MN_Check(Menu m) {
   return 0;
 }
 
-int MN_Read(Menu m, int a, int b, int* row, int* col, uint8_t* ch, uint8_t* scan, int options) {
+int MN_Read(Menu m, int /*a*/, int /*b*/, int* row, int* col, uint8_t* ch, uint8_t* scan,
+            int /*options*/) {
   if (!Valid(m) || m->items.empty()) {
     KT_SetError(kErrNoItem);
     return 1;

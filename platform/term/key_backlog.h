@@ -7,7 +7,7 @@
 // The terminal layer's own store of decoded keys: what the terminal sent waits
 // here until the BIOS ring has room, so nothing typed or pasted is lost. A
 // fixed ring whose slots are wiped as they are taken (keys may be a password).
-class KeyBacklog : public KeySink {
+class KeyBacklog final : public KeySink {
  public:
   static constexpr size_t kCapacity = 4096;
   // Keys of one paste beyond this are not kept; the paste is then refused.

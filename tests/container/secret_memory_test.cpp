@@ -105,7 +105,7 @@ bool HoldsPassword(const uint8_t* p, size_t n) {
 
 // AddressSanitizer's shadow holds a poison code for every 8 bytes, never the
 // bytes themselves, and spans terabytes: reading it would take hours.
-bool IsSanitizerShadow(unsigned long start, unsigned long end) {
+bool IsSanitizerShadow([[maybe_unused]] unsigned long start, [[maybe_unused]] unsigned long end) {
 #ifdef SUITE_ASAN
   size_t scale = 0, offset = 0;
   __asan_get_shadow_mapping(&scale, &offset);
