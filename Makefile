@@ -27,7 +27,7 @@ run: deps compile
 	@$(BUILD_DIR)/cofferlok
 
 # Every test twice: the ordinary build, then the sanitizer build.
-test: deps test-plain test-sanitize
+test: deps format-check test-plain test-sanitize
 
 test-plain: compile
 	@cd $(BUILD_DIR) && ctest --output-on-failure --timeout 300 -j $(JOBS)

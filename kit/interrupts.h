@@ -13,8 +13,8 @@ struct IS_Record {
 };
 
 // 0, or an error number (1: vector outside 0..255; errno of the signal call).
-int IS_Install(int vector, void (*handler)(), const char* ident, IS_Record* record,
-               int stack_size, int option);
+int IS_Install(int vector, void (*handler)(), const char* ident, IS_Record* record, int stack_size,
+               int option);
 // Puts back what was in place before the record's handler.
 void IS_Remove(IS_Record* record);
 // 1 enables, 0 disables interrupts (blocks the break signals); previous state.

@@ -13,19 +13,16 @@
 #include <string>
 
 #include "bench/tree/bench_support.h"
-
 #include "platform/dos/dos_drives.h"
 #include "tree/dir_tree.h"
 
 namespace {
-
 
 int CountNodes(const DT_Node* n) {
   int count = 0;
   for (; n; n = n->next) count += 1 + CountNodes(n->child);
   return count;
 }
-
 
 // Seconds for one scan of drive `letter` into the tree model (sorted, as
 // the program prepares it), and the number of directories.
@@ -64,7 +61,6 @@ void MakeTree(const std::string& root) {
     }
   }
 }
-
 
 struct Result {
   double ours, theirs;

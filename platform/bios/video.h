@@ -6,7 +6,9 @@
 
 // Row-major 25 x 80 cells.
 Cell* Video_Cells();
-inline Cell& Video_At(int row, int col) { return Video_Cells()[row * kScreenCols + col]; }
+inline Cell& Video_At(int row, int col) {
+  return Video_Cells()[row * kScreenCols + col];
+}
 
 // 1 colour adapter, 0 monochrome (NO_COLOR or a colourless terminal).
 int Video_IsColor();

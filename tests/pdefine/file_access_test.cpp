@@ -20,8 +20,8 @@ TEST(FileAccess, TypedNamesGoThroughTheDriveTable) {
   fs::create_directories(root / "other");
   std::string message;
   std::string drive_list = "C=" + (root / "cur").string() + ";D=" + (root / "other").string();
-  ASSERT_EQ(0,
-            Dos_InitFrom(drive_list.c_str(), (root / "cur").string(), (root / "cur").string(), &message))
+  ASSERT_EQ(0, Dos_InitFrom(drive_list.c_str(), (root / "cur").string(), (root / "cur").string(),
+                            &message))
       << message;
 
   struct Case {

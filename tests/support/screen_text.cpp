@@ -4,11 +4,14 @@
 
 std::string Screen_Text(int row, int col, int len) {
   std::string s;
-  for (int c = col; c < col + len && c < kScreenCols; ++c) s += static_cast<char>(Video_At(row, c).ch);
+  for (int c = col; c < col + len && c < kScreenCols; ++c)
+    s += static_cast<char>(Video_At(row, c).ch);
   return s;
 }
 
-uint8_t Screen_Attr(int row, int col) { return Video_At(row, col).attr; }
+uint8_t Screen_Attr(int row, int col) {
+  return Video_At(row, col).attr;
+}
 
 bool Screen_AttrIs(int row, int col, int len, uint8_t attr) {
   for (int c = col; c < col + len; ++c)

@@ -134,7 +134,7 @@ TEST(CoreDumps, ForbiddenFromStartUp) {
     if (core.rlim_cur != 0 || core.rlim_max != 0) _exit(2);
     if (prctl(PR_GET_DUMPABLE) != 0) _exit(3);
     signal(SIGSEGV, SIG_DFL);  // a sanitizer's own handler would report instead
-    raise(SIGSEGV);  // no core is left behind: the status says so
+    raise(SIGSEGV);            // no core is left behind: the status says so
     _exit(4);
   }
   int status = 0;
