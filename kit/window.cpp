@@ -45,7 +45,7 @@ struct FrameChars {
 void DrawTitle(const std::string& title, int placement, int row, int left, int width,
                uint8_t attr) {
   if (title.empty() || width <= 0) return;
-  int len = std::min<int>(title.size(), width);
+  int len = std::min(static_cast<int>(title.size()), width);
   int start = left;
   if (placement == 1) start = left + (width - len) / 2;
   if (placement == 2) start = left + width - len;

@@ -68,12 +68,10 @@ void Pd_EditCtl(Pd_Console& c, PRN_Ctl_Str* str, int capacity) {
         ed.RubOut();
         while (!ed.text.empty() && ed.text.back() == ',') ed.RubOut();
       }
-    } else if (ed.CurrentLength() >= 2) {
-      ed.Comma();  // the key only closes the code
+    } else if (ed.CurrentLength() >= 2 || key == ',') {
+      ed.Comma();  // after a full code any key only closes it
     } else if (IsHexDigit(key)) {
       ed.Append(std::string(1, static_cast<char>(key)));
-    } else if (key == ',') {
-      ed.Comma();
     } else if (key == 27 && ed.CurrentLength() == 0) {
       Pd_Put(c, "=");
       int code = Pd_GetKey(c);

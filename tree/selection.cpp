@@ -158,7 +158,7 @@ int CFS_SelectFiles(int row, int col, const char* help, char* path, const char* 
   Window before = WN_Current();
   Begin(path, list_title, list_prompt, tree_title, tree_prompt, mode, suffix);
   for (;;) {
-    DT_Drive* drive = CFS_DriveMenu(row, col, help, path ? path[0] : 0);
+    DT_Drive* drive = CFS_DriveMenu(row, col, help, path ? path[0] : '\0');
     if (!drive || TreeStage(drive) != kAgain) break;
   }
   return Finish(before, result);

@@ -126,7 +126,7 @@ struct Encoder {
   uint8_t* out;
   size_t len = 0;
 
-  void Byte(int b) { out[len++] = static_cast<uint8_t>(b); }
+  void Byte(long b) { out[len++] = static_cast<uint8_t>(b); }
 
   void Literal(const uint8_t* cells, long n) {
     if (n < 32) {
@@ -268,7 +268,7 @@ int NVW_krumble(const Cell* image, long count, NVW_Screen* entry, int plane) {
   while (n > 0) {
     int best_p = 0;
     long best_r = 0;
-    for (int p = 1; p <= 30 && 2 * p <= n; ++p) {
+    for (int p = 1; p <= 30 && 2L * p <= n; ++p) {
       const long r = Repeats(cells + at, n, p);
       const bool saves = r < 256 ? p * r > p + 2 : p * r > p + 3;
       if (r > 1 && p * r > best_p * best_r && (best_p == 0 || p < best_p * best_r) && saves) {

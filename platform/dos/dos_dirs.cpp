@@ -176,7 +176,7 @@ int Dos_GetDiskFree(int drive, Dos_DiskFree* info) {
   struct statvfs vfs;
   if (fstatvfs(S().drives[d].root_fd.get(), &vfs) != 0) return Fail(kDosInvalidDrive);
   constexpr unsigned kSector = 512, kPerCluster = 64;
-  constexpr unsigned long long kCluster = kSector * kPerCluster;
+  constexpr unsigned long long kCluster = 1ULL * kSector * kPerCluster;
   auto clusters = [&](unsigned long long blocks) {
     unsigned long long n = blocks * vfs.f_frsize / kCluster;
     return static_cast<unsigned>(n > 0xFFFF ? 0xFFFF : n);

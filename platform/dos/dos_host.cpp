@@ -285,8 +285,9 @@ void BuildNames(std::vector<DirEntry>* entries) {
 
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
                                        size_t count, int* dos_error, Fd* dir_out) {
-  std::string host_dir =
-      HostOf(drive, std::vector<std::string>(comps.begin(), comps.begin() + count));
+  std::string host_dir = HostOf(
+      drive,
+      std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(count)));
   Fd fd = OpenBeneath(drive, comps, count, O_RDONLY | O_DIRECTORY);
   struct stat st;
   if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -94,7 +94,7 @@ int HeadlessTerminal::read_input(uint8_t* buf, size_t cap, int timeout_ms, bool 
     }
     if (step.bytes.empty()) continue;
     size_t n = std::min(cap, step.bytes.size());
-    std::memcpy(buf, step.bytes.data(), n);
+    std::copy_n(step.bytes.data(), n, buf);
     if (n < step.bytes.size()) {
       // The rest follows at once, like bytes still in the tty buffer.
       Step rest{};

@@ -95,9 +95,10 @@ std::string ScreenWriter::update(const Cell* cells, const CursorState& cursor, i
     return out;
   }
 
-  bool full = !valid_ || notice_shown_ || shown_.size() != kScreenRows * kScreenCols;
+  constexpr size_t kCells = size_t{kScreenRows} * kScreenCols;
+  bool full = !valid_ || notice_shown_ || shown_.size() != kCells;
   if (full) {
-    shown_.assign(kScreenRows * kScreenCols, Cell{});
+    shown_.assign(kCells, Cell{});
     out += "\x1b[0m\x1b[2J";
   }
   int attr = -1;                 // attribute the terminal writes with; unknown at first
