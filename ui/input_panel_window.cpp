@@ -60,7 +60,15 @@ void IP_Free(void* p, size_t size) {
 
 void IP_ShownCopy(char* dest, const char* text, size_t n, const IP_EditPart* field) {
   bool secret = field && field->secret;
-  for (size_t i = 0; i < n; ++i) dest[i] = secret && text[i] != ' ' ? kIpMaskChar : text[i];
+  // Blanks around a secret are trimmed off it and show as blanks; a blank
+  // inside it is part of it and is masked, so no word lengths show.
+  size_t first = 0, end = n;
+  if (secret) {
+    while (first < n && text[first] == ' ') ++first;
+    while (end > first && text[end - 1] == ' ') --end;
+  }
+  for (size_t i = 0; i < n; ++i)
+    dest[i] = secret && i >= first && i < end ? kIpMaskChar : text[i];
   dest[n] = '\0';
 }
 
