@@ -67,8 +67,7 @@ void IP_ShownCopy(char* dest, const char* text, size_t n, const IP_EditPart* fie
     while (first < n && text[first] == ' ') ++first;
     while (end > first && text[end - 1] == ' ') --end;
   }
-  for (size_t i = 0; i < n; ++i)
-    dest[i] = secret && i >= first && i < end ? kIpMaskChar : text[i];
+  for (size_t i = 0; i < n; ++i) dest[i] = secret && i >= first && i < end ? kIpMaskChar : text[i];
   dest[n] = '\0';
 }
 

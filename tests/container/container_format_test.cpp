@@ -3,9 +3,9 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "container_test_util.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 
@@ -88,10 +88,8 @@ std::string Fixture_Path(const char* name) {
 }
 
 Bytes Read_Fixture(const char* name) {
-  std::ifstream in(Fixture_Path(name));
-  std::stringstream s;
-  s << in.rdbuf();
-  return From_Hex(s.str());
+  std::string bytes = Container_Fixture(name);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 class Reference : public Container_Test, public ::testing::WithParamInterface<CFS_Format> {};

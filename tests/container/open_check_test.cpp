@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "container_test_util.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 
@@ -32,10 +31,8 @@ struct Session final : Password_Source, Message_Sink {
 };
 
 Bytes Reference_Secure() {
-  std::ifstream in(std::string(CONTAINER_FIXTURE_DIR) + "/reference_secure.hex");
-  std::stringstream s;
-  s << in.rdbuf();
-  return From_Hex(s.str());
+  std::string bytes = Container_Fixture("reference_secure.hex");
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 // XORs the bytes at pos so that the plain text `was` reads `now`: what

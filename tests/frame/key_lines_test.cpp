@@ -2,33 +2,15 @@
 // place a key leads back to returns with it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/frame/program_run.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 
 namespace {
-
-// The reference container of the container tests (password "Open Sesame").
-void Put_Reference_Container(const std::string& path) {
-  std::ifstream in(CONTAINER_FIXTURE_DIR "/reference_secure.hex");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string hex;
-  std::istringstream lines(text.str());
-  for (std::string line; std::getline(lines, line);) hex += line.substr(0, line.find('#'));
-  std::string bytes;
-  std::regex pair("[0-9a-fA-F]{2}");
-  for (auto it = std::sregex_iterator(hex.begin(), hex.end(), pair); it != std::sregex_iterator();
-       ++it)
-    bytes += static_cast<char>(std::stoi(it->str(), nullptr, 16));
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Trimmed_Row(int row) {
   std::string s = Screen_Text(row);

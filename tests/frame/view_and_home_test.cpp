@@ -3,14 +3,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "frame/settings.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_path.h"
 #include "tests/frame/program_run.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 #include "tree/dir_tree.h"
@@ -21,24 +20,6 @@ namespace {
 void QuitByKeys(HeadlessTerminal& t) {
   t.type(kEsc);
   t.type(kEnter);
-}
-
-// The reference container of the container tests: a tree TOP with SUB~1,
-// password "Open Sesame". edit, when given, changes its bytes first.
-void Put_Reference_Container(const std::string& path, void (*edit)(std::string*) = nullptr) {
-  std::ifstream in(CONTAINER_FIXTURE_DIR "/reference_secure.hex");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string hex;
-  std::istringstream lines(text.str());
-  for (std::string line; std::getline(lines, line);) hex += line.substr(0, line.find('#'));
-  std::string bytes;
-  std::regex pair("[0-9a-fA-F]{2}");
-  for (auto it = std::sregex_iterator(hex.begin(), hex.end(), pair); it != std::sregex_iterator();
-       ++it)
-    bytes += static_cast<char>(std::stoi(it->str(), nullptr, 16));
-  if (edit) edit(&bytes);
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // SUB~1 renamed PUBLIC without the password: its entry is at offset 83, and

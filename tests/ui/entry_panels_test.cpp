@@ -45,7 +45,8 @@ TEST_F(Panels, PasswordIsMaskedTrimmedAndConfirmedWithEnter) {
   term.when_idle([&] {
     std::string prompt = "Enter Password to Read CLF";
     EXPECT_EQ(Screen_Text(kTop + 1, kLeft + (50 - 26) / 2 + 1, 26), prompt) << Screen_Dump();
-    EXPECT_EQ(Screen_Text(kTop + 3, kLeft + 9, 14), "  *********   ") << "the inner blank is masked";
+    EXPECT_EQ(Screen_Text(kTop + 3, kLeft + 9, 14), "  *********   ")
+        << "the inner blank is masked";
     EXPECT_EQ(Screen_Attr(kTop + 3, kLeft + 9), 0x30);
     EXPECT_NE(Screen_Text(kTop + 5, 0).find("ESC - Abort <\xD9 or F10 to Confirm"),
               std::string::npos);
