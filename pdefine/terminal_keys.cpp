@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pdefine/tty_mode.h"
+#include "platform/term/key_decoder.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ constexpr int kCtrlC = 3;
 
 }  // namespace
 
-int Pd_FoldTerminalKey(const Pd_ByteReader& read, std::deque<int>* pending) {
+int Pd_FoldTerminalKey(const Pd_ByteReader& read, std::deque<int>* pending, int esc_wait_ms) {
   int first;
   if (!pending->empty()) {
     first = pending->front();
@@ -25,22 +27,27 @@ int Pd_FoldTerminalKey(const Pd_ByteReader& read, std::deque<int>* pending) {
   }
   if (first == 0x7F) return 8;
   if (first != kEsc) return first;
-  int second = read(PD_ESC_WAIT_MS);
+  int second = read(esc_wait_ms);
   if (second < 0) return kEsc;
   if (second == 'O') {
-    int third = read(PD_ESC_WAIT_MS);
+    int third = read(esc_wait_ms);
     if (third < 0) return 0;
     return third == 'M' ? 13 : 0;
   }
   if (second == '[') {
     // Parameters and intermediates up to the final byte 40h..7Eh.
-    for (int b = read(PD_ESC_WAIT_MS); b >= 0; b = read(PD_ESC_WAIT_MS))
+    for (int b = read(esc_wait_ms); b >= 0; b = read(esc_wait_ms))
       if (b >= 0x40 && b <= 0x7E) break;
     return 0;
   }
   pending->push_back(second);
   return kEsc;
 }
+
+Pd_FdKeys::Pd_FdKeys(int fd, bool terminal)
+    : fd_(fd),
+      terminal_(terminal),
+      esc_wait_ms_(static_cast<int>(EscDelay_FromEnv(std::getenv("ESCDELAY")))) {}
 
 int Pd_FdKeys::ReadByte(int timeout_ms) {
   for (;;) {
@@ -61,7 +68,8 @@ int Pd_FdKeys::ReadByte(int timeout_ms) {
 
 int Pd_FdKeys::Next() {
   if (!terminal_) return ReadByte(-1);
-  return Pd_FoldTerminalKey([this](int timeout_ms) { return ReadByte(timeout_ms); }, &pending_);
+  return Pd_FoldTerminalKey([this](int timeout_ms) { return ReadByte(timeout_ms); }, &pending_,
+                            esc_wait_ms_);
 }
 
 void Pd_StdOutput::Write(std::string_view bytes) {
