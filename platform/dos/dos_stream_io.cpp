@@ -24,6 +24,10 @@ size_t Dos_FWrite(const void* buf, size_t n, FILE* stream) {
   return std::fwrite(buf, 1, n, stream);
 }
 
+bool Dos_FError(FILE* stream) {
+  return std::ferror(stream) || FailedWith(stream) != 0;
+}
+
 int Dos_FFlush(FILE* stream) {
   if (!stream) return Fail(kDosInvalidHandle);
   if (Fault(Dos_Call::kWrite)) MarkFailed(stream);

@@ -10,6 +10,8 @@
 // As fread and fwrite of bytes: the count done; short on error or end.
 size_t Dos_FRead(void* buf, size_t n, FILE* stream);
 size_t Dos_FWrite(const void* buf, size_t n, FILE* stream);
+// ferror, or an injected fault on the stream.
+bool Dos_FError(FILE* stream);
 // 0 or a DOS error number (29 write fault for a full disk or an I/O error).
 int Dos_FFlush(FILE* stream);
 // Flush, then fsync: the bytes are on the device when it returns 0.
