@@ -1,4 +1,6 @@
 // A file written through a temporary reaches its target whole or not at all.
+#include "platform/dos/dos_temp_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,6 @@
 #include "platform/dos/dos_file_time.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/dos/dos_stream_io.h"
-#include "platform/dos/dos_temp_file.h"
 #include "temp_drive.h"
 
 namespace {
@@ -157,8 +158,8 @@ TEST_F(DosTempFile, ReplacesOnlyTheFileItWasToldOf) {
       unlink((d / "target.txt").c_str());
       if (dir) d.Dir("target.txt");
       EXPECT_EQ(tmp.Commit(&id), kDosFileNotFound) << dir;
-      EXPECT_EQ(d.Names(), dir ? std::vector<std::string>{"target.txt"}
-                               : std::vector<std::string>{});
+      EXPECT_EQ(d.Names(),
+                dir ? std::vector<std::string>{"target.txt"} : std::vector<std::string>{});
       rmdir((d / "target.txt").c_str());
     }
   }
@@ -167,8 +168,8 @@ TEST_F(DosTempFile, ReplacesOnlyTheFileItWasToldOf) {
 // Every call of each kind that a commit makes fails once, with each errno;
 // afterwards the target is exactly as it was and no temporary is left.
 TEST_F(DosTempFile, EveryFailurePointKeepsTheTarget) {
-  const Dos_Call kinds[] = {Dos_Call::kOpen,   Dos_Call::kWrite, Dos_Call::kFsync,
-                            Dos_Call::kRead,   Dos_Call::kRename, Dos_Call::kClose};
+  const Dos_Call kinds[] = {Dos_Call::kOpen, Dos_Call::kWrite,  Dos_Call::kFsync,
+                            Dos_Call::kRead, Dos_Call::kRename, Dos_Call::kClose};
   const int errnos[] = {ENOSPC, EIO, EACCES};
   for (bool named : {false, true}) {
     g_dos_temp_named = named;
