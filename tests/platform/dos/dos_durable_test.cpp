@@ -1,4 +1,6 @@
 // Deletions act only on what was read; new directories are on the device.
+#include "platform/dos/dos_durable.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_drives.h"
-#include "platform/dos/dos_durable.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_faults.h"
 #include "platform/dos/dos_file_id.h"
@@ -73,12 +74,14 @@ TEST_F(DosDurable, DeleteRefusesEveryKindOfChange) {
        },
        kDosAccessDenied, Dos_Change::kIdentity, "<directory>"},
       {"its alias names another file",
-       [&](const TempDir& t) { t.File("longfilename0.txt", "stored as read"); },
-       kDosAccessDenied, Dos_Change::kIdentity, "stored as read"},
+       [&](const TempDir& t) { t.File("longfilename0.txt", "stored as read"); }, kDosAccessDenied,
+       Dos_Change::kIdentity, "stored as read"},
       {"grown", [&](const TempDir& t) { t.File(kFile, kText + "!"); }, kDosAccessDenied,
        Dos_Change::kSize, kText + "!"},
       {"touched",
-       [&](const TempDir& t) { SetMtime(t / kFile, {1000000000, 0}); },
+       [&](const TempDir& t) {
+         SetMtime(t / kFile, {1000000000, 0});
+       },
        kDosAccessDenied, Dos_Change::kMtime, kText},
       {"rewritten with the same size and its date put back",
        [&](const TempDir& t) {
@@ -184,7 +187,9 @@ TEST_F(DosDurable, MakeDirectoryIsUndoneWhenItCannotBeMadeDurable) {
   const struct {
     Dos_Call kind;
     int err;
-  } faults[] = {{Dos_Call::kMkdir, ENOSPC}, {Dos_Call::kMkdir, EACCES}, {Dos_Call::kFsync, EIO},
+  } faults[] = {{Dos_Call::kMkdir, ENOSPC},
+                {Dos_Call::kMkdir, EACCES},
+                {Dos_Call::kFsync, EIO},
                 {Dos_Call::kOpen, EIO}};
   for (const auto& f : faults) {
     Dos_CountCalls();
