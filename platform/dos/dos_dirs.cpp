@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_sys.h"
 
 using namespace dos_host;
 
@@ -23,21 +23,6 @@ bool IsPrefix(const std::vector<std::string>& a, const std::vector<std::string>&
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
   return true;
-}
-
-// rename without replacing the target; where the file system cannot do
-// that atomically, a check just before.
-int RenameNoReplace(int from_dir, const char* from, int to_dir, const char* to) {
-#ifdef SYS_renameat2
-  if (syscall(SYS_renameat2, from_dir, from, to_dir, to, 1 /*NOREPLACE*/) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-#endif
-  struct stat st;
-  if (fstatat(to_dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return renameat(from_dir, from, to_dir, to);
 }
 
 int Delete(const char* dos_path, const Dos_FileId* id) {
@@ -53,7 +38,7 @@ int Delete(const char* dos_path, const Dos_FileId* id) {
   if (fstatat(parent.get(), r.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return Fail(FromErrno(errno));
   if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return Fail(kDosAccessDenied);
-  if (unlinkat(parent.get(), r.leaf().c_str(), 0) != 0) return Fail(FromErrno(errno));
+  if (SysUnlinkAt(parent.get(), r.leaf().c_str(), 0) != 0) return Fail(FromErrno(errno));
   Invalidate(r.parent_host);
   return 0;
 }
@@ -85,7 +70,8 @@ int Rename(const char* old_path, const Dos_FileId* id, const char* new_path) {
   } else if (!S_ISREG(st.st_mode)) {
     return Fail(kDosFileNotFound);
   }
-  if (RenameNoReplace(from_dir.get(), from.leaf().c_str(), to_dir.get(), to.leaf().c_str()) != 0)
+  if (SysRename(from_dir.get(), from.leaf().c_str(), to_dir.get(), to.leaf().c_str(),
+                RENAME_NOREPLACE) != 0)
     return Fail(errno == EEXIST ? kDosAccessDenied : FromErrno(errno));
   Invalidate(from.parent_host);
   Invalidate(to.parent_host);
@@ -123,7 +109,7 @@ int Dos_MkDir(const char* dos_path) {
   int err = 0;
   Fd parent = OpenParent(r, &err);
   if (!parent.ok()) return Fail(err);
-  if (mkdirat(parent.get(), r.leaf().c_str(), 0777) != 0) return Fail(FromErrno(errno));
+  if (SysMkdirAt(parent.get(), r.leaf().c_str(), 0777) != 0) return Fail(FromErrno(errno));
   Invalidate(r.parent_host);
   return 0;
 }
@@ -145,7 +131,7 @@ int Dos_RmDir(const char* dos_path) {
   if (fstatat(parent.get(), r.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISDIR(st.st_mode))
     return Fail(kDosPathNotFound);
-  if (unlinkat(parent.get(), r.leaf().c_str(), AT_REMOVEDIR) != 0) {
+  if (SysUnlinkAt(parent.get(), r.leaf().c_str(), AT_REMOVEDIR) != 0) {
     return Fail(errno == ENOENT ? kDosPathNotFound : kDosAccessDenied);
   }
   Invalidate(r.parent_host);

@@ -14,6 +14,7 @@ constexpr int kDosInvalidDrive = 15;
 constexpr int kDosCurrentDirectory = 16;
 constexpr int kDosNotSameDevice = 17;
 constexpr int kDosNoMoreFiles = 18;
+constexpr int kDosDataError = 23;  // what was written does not read back right
 constexpr int kDosWriteFault = 29;
 constexpr int kDosFileExists = 80;
 

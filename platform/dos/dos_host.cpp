@@ -18,6 +18,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_stream.h"
+#include "platform/dos/dos_sys.h"
 
 namespace dos_host {
 namespace {
@@ -138,6 +139,7 @@ Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, i
     rel += comps[i];
   }
   if (g_before_open) g_before_open(rel);
+  if (Fault(Dos_Call::kOpen)) return Fd();
   if (!drv.root_fd.ok()) {
     errno = ENOENT;
     return Fd();

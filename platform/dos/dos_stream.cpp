@@ -14,6 +14,7 @@
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_sys.h"
 
 using namespace dos_host;
 
@@ -83,7 +84,7 @@ FILE* Open(const char* dos_path, const char* mode, const Dos_FileId* id, int* do
   flags |= plus ? O_RDWR : how == 'r' ? O_RDONLY : O_WRONLY;
   if (how == 'a') flags |= O_APPEND;
   if (r.kind == kNone) flags |= O_CREAT | O_EXCL;
-  int fd = openat(parent.get(), r.leaf().c_str(), flags, 0666);
+  int fd = SysOpenAt(parent.get(), r.leaf().c_str(), flags, 0666);
   if (fd < 0) {
     Report(dos_error, errno == EEXIST || errno == ELOOP ? kDosAccessDenied : FromErrno(errno));
     return nullptr;

@@ -1,12 +1,15 @@
 #pragma once
 // Temporary host directories used as DOS drives by the tests.
+#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 class TempDir {
  public:
@@ -41,6 +44,18 @@ class TempDir {
   bool Exists(const std::string& rel) const {
     struct stat st;
     return lstat((path_ + "/" + rel).c_str(), &st) == 0;
+  }
+  // Every name in a directory, sorted (hidden temporaries included).
+  std::vector<std::string> Names(const std::string& rel = "") const {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir((path_ + "/" + rel).c_str())) {
+      while (struct dirent* e = readdir(dir))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+          names.push_back(e->d_name);
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::string Read(const std::string& rel) const {
     std::string out;
