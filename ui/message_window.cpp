@@ -11,6 +11,7 @@
 #include "platform/bios/console.h"
 #include "ui/abort.h"
 #include "ui/display.h"
+#include "ui/key_lines.h"
 #include "ui/screens.h"
 
 namespace {
@@ -23,6 +24,16 @@ constexpr int kAreaRow = 9, kAreaCol = 3;
 constexpr int kIdleMs = 20;
 // The kit formats at most this much at a time.
 constexpr size_t kPrintPiece = 1024;
+
+// Row 24 while the window is open: the keys of the work, then of the wait.
+Window Keys = nullptr;
+
+void Show_Keys(int screen) {
+  Drop_Window(&Keys);
+  Win_Loc loc;  // the screen's stored place is written into it
+  Win_Border none;
+  Keys = Show_ScreenCopy(screen, &loc, &none, 1);
+}
 
 // The title is cut to 73 characters, and never covers the frame's right
 // line: it starts two columns in, so the inside ends one before the edge.
@@ -54,6 +65,7 @@ void Take_Down(Window saved) {
     WN_Remove(area);
     WN_Destroy(area);
   }
+  Drop_Window(&Keys);
   Drop_Screen(kFrameScreen);
   WN_Select(saved);
 }
@@ -85,6 +97,7 @@ Window Msg_Open(Window* saved, const char* title) {
     return nullptr;
   }
   Message_Area = area;
+  Show_Keys(kKeysMessageWork);
   return frame;
 }
 
@@ -112,6 +125,7 @@ void Msg_Close(Window saved) {
     return;
   }
   Msg_Print("\nHit Any Key to Continue.\n");
+  Show_Keys(kKeysMessageWait);
   PcKey key;
   while (!KB_Poll(Break_KeyFilter, 0, 0, &key, 1)) Bios_Service(kIdleMs);
   if (Break_Flag) Esc_Request = 1;

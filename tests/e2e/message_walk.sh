@@ -15,12 +15,14 @@ tmux_start
 keys "$probe $data_dir; echo EXIT=\$?" Enter
 wait_for "Protect Directory (C:\\WORK\\*.*)"
 wait_for "Hit Any Key to Continue."
+wait_for "Any key Continue"
 screen | grep -qF "FILE12.TXT. Done." || fail "last line of the report not shown"
 screen | grep -qF "FILE05.TXT" && fail "the report did not scroll"
 screen | grep -qE '[^=]={7}\|' || fail "the wrapped end of the long line is not on its own row"
 keys q
 wait_for "Protect File (C:\\WORK\\ESC.TXT)"
 wait_for "Protecting chunk 3. Done."
+wait_for "Esc Stop   y n Answer when asked"
 keys Escape
 wait_for "User Aborted..."
 wait_for "Hit Any Key to Continue."

@@ -19,6 +19,7 @@
 #include "ui/abort.h"
 #include "ui/display.h"
 #include "ui/entry_panels.h"
+#include "ui/key_lines.h"
 #include "ui/screen_file.h"
 
 namespace {
@@ -86,6 +87,32 @@ TEST_F(MessageWindow, OpensOnScreen17WithTitleAndReportsInsideTheFrame) {
   EXPECT_EQ(WN_Current(), caller);
   EXPECT_EQ(Esc_Request, 0);
   WN_Destroy(caller);
+}
+
+TEST_F(MessageWindow, RowTwentyFourNamesTheKeysOfTheWorkThenOfTheWait) {
+  Key_Line caller(kKeysSubMenu);
+  Kit_Compose();
+  const std::string before = Screen_Text(24);
+  Window saved = nullptr;
+  ASSERT_NE(Msg_Open(&saved, "Protect File (C:\\A.TXT)"), nullptr);
+  Msg_Print("Warning:\n%s already exists,OverWrite?\n", "C:\\A.CLF");
+  term.when_idle([] {
+    EXPECT_NE(Screen_Text(24).find("Esc Stop   y n Answer when asked"), std::string::npos)
+        << Screen_Dump();
+    EXPECT_EQ(Screen_Attr(24, 3), 0x34) << "key names stand out";
+  });
+  term.type("y");
+  int16_t answer = 0;
+  ASSERT_EQ(Ask_YesNo(&answer), 0);
+  EXPECT_EQ(answer, 1);
+  term.when_idle([] {
+    EXPECT_NE(Screen_Text(24).find("Any key Continue"), std::string::npos) << Screen_Dump();
+    EXPECT_EQ(Screen_Text(24).find("Esc Stop"), std::string::npos);
+  });
+  term.type("\r");
+  Msg_Close(saved);
+  Kit_Compose();
+  EXPECT_EQ(Screen_Text(24), before) << "the caller's line is back";
 }
 
 TEST_F(MessageWindow, TitleIsCutAndNeverLingersIntoTheNextWindow) {
