@@ -11,6 +11,9 @@
 inline volatile sig_atomic_t Break_Flag = 0;
 inline int16_t Break_Installed = 0;
 inline int16_t User_Abort = 1;
+// Tells the viewer to stop: set by Esc or a break there, and by the message
+// window's closing wait after a break (bit 1: the viewer could not start).
+inline int16_t Esc_Request = 0;
 
 // The abort system's keyboard filter (inactive until the break handlers are in).
 void Break_KeyFilter(KeyRecord* key, int v1, int v2);

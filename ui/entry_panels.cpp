@@ -216,6 +216,7 @@ bool Menu_Abort::Stop_Requested() {
 
 Menu_User_Io::Menu_User_Io() {
   io_.console = &console_;
+  io_.messages = &window_;
   io_.question = &question_;
   io_.password = &password_;
   io_.abort = &abort_;

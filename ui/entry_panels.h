@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/user_io/user_io.h"
+#include "ui/message_window.h"
 
 // The two panels of the containers, both in the window of screen 12 at
 // row 11, column 13 unless the caller gives row and column (-1 -1: default).
@@ -41,17 +42,20 @@ class Menu_Abort final : public Abort_Poll {
   bool Stop_Requested() override;  // Poll_Abort
 };
 
-// The set one menu operation is given. Its progress messages have no sink
-// until the message window comes.
+// The set one menu operation is given. Errors of opening and setting up go
+// to the console; the progress of the work goes into the message window,
+// which the operation's menu side opens with its title and closes at the end.
 class Menu_User_Io {
  public:
   Menu_User_Io();
   Menu_User_Io(const Menu_User_Io&) = delete;
   Menu_User_Io& operator=(const Menu_User_Io&) = delete;
   User_Io& io() { return io_; }
+  Message_Window_Sink& window() { return window_; }
 
  private:
   Console_Sink console_;
+  Message_Window_Sink window_;
   Panel_Password password_;
   Menu_Question question_;
   Menu_Abort abort_;

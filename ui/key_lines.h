@@ -15,7 +15,9 @@ enum Key_Line_Screen : int {
   kKeysPasswordPanel = 32,  // the password panel
   kKeysNamePanel = 33,      // the panels that ask for a name
   kKeysHelpPage = 34,       // a help page, from F1 or the Help menu
-  kKeyLineScreensEnd = 35,  // one past the last screen the program uses
+  kKeysMessageWork = 35,    // the message window while the work runs: Esc, y n
+  kKeysMessageWait = 36,    // the message window's closing wait: any key
+  kKeyLineScreensEnd = 37,  // one past the last screen the program uses
 };
 
 class Key_Line {
