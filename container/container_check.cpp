@@ -1,7 +1,5 @@
 #include "container/container_check.h"
 
-#include <sodium.h>
-
 #include <climits>
 #include <memory>
 #include <new>

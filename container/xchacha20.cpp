@@ -43,7 +43,7 @@ bool CFS_XChaCha20::Start(const uint8_t* key, const uint8_t* nonce, uint64_t ic)
 }
 
 bool CFS_XChaCha20::Skip(size_t n) {
-  uint8_t scratch[kChaCha20Block];
+  uint8_t scratch[kChaCha20Block] = {};
   while (n > 0) {
     size_t take = n < sizeof scratch ? n : sizeof scratch;
     if (!Xor(scratch, scratch, take)) return false;

@@ -25,6 +25,7 @@ Bytes Nonce() {
 
 // libsodium's keystream for blocks from ic on, as far as n bytes past skip.
 Bytes Sodium_Stream(uint64_t ic, size_t skip, size_t n, const Bytes& nonce, const Bytes& key) {
+  if (skip + n == 0) return {};
   Bytes zero(skip + n), out(skip + n);
   crypto_stream_xchacha20_xor_ic(out.data(), zero.data(), zero.size(), nonce.data(), ic,
                                  key.data());
