@@ -33,15 +33,13 @@ bool CFS_Content_Begin(FILE* stream, CFS_Content* content) {
 bool CFS_Content_Encode(CFS_Content* content, const uint8_t* source, uint8_t* destination,
                         size_t n) {
   if (!active || !content) return false;
-  active->Content(content, source, destination, n, true);
-  return true;
+  return active->Content(content, source, destination, n, true);
 }
 
 bool CFS_Content_Decode(CFS_Content* content, const uint8_t* source, uint8_t* destination,
                         size_t n) {
   if (!active || !content) return false;
-  active->Content(content, source, destination, n, false);
-  return true;
+  return active->Content(content, source, destination, n, false);
 }
 
 bool CFS_Content_Seek(CFS_Content* content, uint32_t offset, uint32_t* block_start) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "container/check_value.h"
 #include "container/legacy_transform.h"
 
 enum CFS_Format : uint8_t { CFS_FORMAT_LEGACY = 0, CFS_FORMAT_SECURE = 1 };
@@ -28,13 +29,17 @@ class CFS_Cipher {
  public:
   virtual ~CFS_Cipher() = default;
   virtual CFS_Format Format() const = 0;
-  // Key of the container's check value; null when the format has none.
+  // The container's check value and its key; CFS_MAC_NONE and null when
+  // the format has none.
+  virtual CFS_Mac_Kind Mac_Kind() const = 0;
   virtual const uint8_t* Mac_Key() const = 0;
-  // One record of n bytes at container offset pos, in place.
-  virtual void Record(uint8_t* buffer, size_t n, int64_t pos, uint8_t piece, bool encode) = 0;
+  // One record of n bytes at container offset pos, in place. False (the
+  // buffer then holds no plain text) when the cipher library failed.
+  virtual bool Record(uint8_t* buffer, size_t n, int64_t pos, uint8_t piece, bool encode) = 0;
   virtual void Start(CFS_Content* content) = 0;
   // Continues the content stream over n bytes; source may equal destination.
-  virtual void Content(CFS_Content* content, const uint8_t* source, uint8_t* destination, size_t n,
+  // False as for Record.
+  virtual bool Content(CFS_Content* content, const uint8_t* source, uint8_t* destination, size_t n,
                        bool encode) = 0;
   // Moves the content stream to block_start, a multiple of 128.
   virtual bool Seek(CFS_Content* content, uint32_t block_start) = 0;

@@ -1,8 +1,8 @@
 #include "container/container_check.h"
 
-#include <sodium.h>
-
 #include <climits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "container/cipher.h"
@@ -14,32 +14,26 @@ namespace {
 
 constexpr int64_t kMinTrailer = 4;  // an empty name table
 
-CFS_Check_Status Verify_Mac(FILE* stream, int64_t mac_at, const uint8_t* key) {
-  crypto_generichash_state* state =
-      static_cast<crypto_generichash_state*>(Secret_Alloc(sizeof(crypto_generichash_state)));
-  if (!state) return CFS_CHECK_IO;
-  CFS_Check_Status status = CFS_CHECK_IO;
-  uint8_t buffer[4096];
-  uint8_t stored[kMacSize], computed[kMacSize];
-  if (crypto_generichash_init(state, key, kKeySize, kMacSize) == 0 &&
-      fseeko(stream, 0, SEEK_SET) == 0) {
-    int64_t left = mac_at;
-    bool ok = true;
-    while (ok && left > 0) {
-      size_t want =
-          left < static_cast<int64_t>(sizeof buffer) ? static_cast<size_t>(left) : sizeof buffer;
-      ok = fread(buffer, 1, want, stream) == want;
-      if (ok) crypto_generichash_update(state, buffer, want);
-      left -= static_cast<int64_t>(want);
-    }
-    if (ok && fread(stored, 1, kMacSize, stream) == kMacSize) {
-      crypto_generichash_final(state, computed, kMacSize);
-      status = crypto_verify_32(stored, computed) == 0 ? CFS_CHECK_OK : CFS_CHECK_BAD_MAC;
-    }
+// The MAC pass reads the whole container; large reads keep the system
+// calls few (stdio hands a read this large straight to the kernel).
+constexpr size_t kMacRead = 1u << 20;
+
+CFS_Check_Status Verify_Mac(FILE* stream, int64_t mac_at, const CFS_Cipher& cipher) {
+  CFS_Mac mac;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMacRead]);
+  if (!buffer || !mac.Begin(cipher.Mac_Kind(), cipher.Mac_Key()) ||
+      fseeko(stream, 0, SEEK_SET) != 0)
+    return CFS_CHECK_IO;
+  for (int64_t left = mac_at; left > 0;) {
+    size_t want = left < static_cast<int64_t>(kMacRead) ? static_cast<size_t>(left) : kMacRead;
+    if (fread(buffer.get(), 1, want, stream) != want || !mac.Update(buffer.get(), want))
+      return CFS_CHECK_IO;
+    left -= static_cast<int64_t>(want);
   }
-  Secret_Free(state);
-  Secret_Wipe(buffer, sizeof buffer);
-  return status;
+  size_t size = CFS_Mac_Size(cipher.Mac_Kind());
+  uint8_t stored[kMacMaxSize];
+  if (fread(stored, 1, size, stream) != size) return CFS_CHECK_IO;
+  return mac.Matches(stored) ? CFS_CHECK_OK : CFS_CHECK_BAD_MAC;
 }
 
 CFS_Check_Status Check(FILE* stream, CFS_Check_Result* r) {
@@ -49,11 +43,12 @@ CFS_Check_Status Check(FILE* stream, CFS_Check_Result* r) {
   if (size < 0) return CFS_CHECK_IO;
   if (size > INT32_MAX) return CFS_CHECK_TOO_LARGE;
   bool secure = cipher->Format() == CFS_FORMAT_SECURE;
-  int64_t mac_at = size - kMacSize;
-  if (size < kHeaderSize + (secure ? kMinTrailer + kMacSize : 0)) return CFS_CHECK_TOO_SHORT;
+  const int64_t mac_size = static_cast<int64_t>(CFS_Mac_Size(cipher->Mac_Kind()));
+  int64_t mac_at = size - mac_size;
+  if (size < kHeaderSize + (secure ? kMinTrailer + mac_size : 0)) return CFS_CHECK_TOO_SHORT;
   // The check value first: a body that fails it is not walked at all.
   if (secure) {
-    CFS_Check_Status s = Verify_Mac(stream, mac_at, cipher->Mac_Key());
+    CFS_Check_Status s = Verify_Mac(stream, mac_at, *cipher);
     if (s != CFS_CHECK_OK) return s;
   }
   if (fseeko(stream, kPassBlockBytes, SEEK_SET) != 0) return CFS_CHECK_IO;
@@ -70,8 +65,8 @@ CFS_Check_Status Check(FILE* stream, CFS_Check_Result* r) {
   size_t table_size = static_cast<size_t>(mac_at - r->body_end);
   std::vector<uint8_t> table(table_size);
   if (fread(table.data(), 1, table_size, stream) != table_size) return CFS_CHECK_IO;
-  cipher->Record(table.data(), table_size, r->body_end, kPieceNames, false);
-  bool names = CFS_Unpack_Names(table.data(), table_size, &r->host_names) &&
+  bool names = cipher->Record(table.data(), table_size, r->body_end, kPieceNames, false) &&
+               CFS_Unpack_Names(table.data(), table_size, &r->host_names) &&
                r->host_names.size() == w.entries;
   Secret_Wipe(table.data(), table_size);
   return names ? CFS_CHECK_OK : CFS_CHECK_BAD_NAMES;

@@ -1,6 +1,6 @@
 #pragma once
 // Checks a whole container before anything of it is trusted: for the secure
-// format the keyed BLAKE2b-256 over everything before it, the body's
+// format the check value over everything before it (container/check_value.h), the body's
 // structure and the name table; for the legacy format, which carries no
 // check value, the structure only (the body must end exactly at the end).
 // The container must have been opened (CFS_Unlock or CFS_Open_Container).

@@ -73,7 +73,7 @@ CFS_Pass_Result Try_Secure(const char* password) {
     CFS_Free_Keys(keys);
     return CFS_PASS_WRONG;
   }
-  CFS_Cipher* cipher = CFS_New_Secure_Cipher(keys);
+  CFS_Cipher* cipher = CFS_New_Secure_Cipher(keys, loaded.mac);
   if (!cipher) return CFS_PASS_ERROR;
   CFS_Set_Active_Cipher(cipher);
   return CFS_PASS_OK;
@@ -95,8 +95,9 @@ CFS_Header_Status CFS_Load_Header(FILE* stream, CFS_Header_Info* info) {
   h.mark = head[32];
   if (h.mark == 0) {
     h.format = CFS_FORMAT_LEGACY;
-  } else if ((h.mark & 0xF0) == kSecureMark) {
+  } else if (CFS_Mark_Mac(h.mark) != CFS_MAC_NONE) {
     h.format = CFS_FORMAT_SECURE;
+    h.mac = CFS_Mark_Mac(h.mark);
     h.profile = h.mark & 0x0F;
     if (!CFS_Kdf_Find(h.profile)) {
       if (info) *info = h;

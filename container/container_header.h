@@ -1,7 +1,8 @@
 #pragma once
 // The first 33 bytes of a container and the password check. Byte 32 tells
-// the formats apart: 0 is the legacy scramble, A0h + profile the secure
-// format (salt in bytes 0-15, password verifier in bytes 16-31).
+// the formats apart: 0 is the legacy scramble, B0h + profile (Poly1305) or
+// A0h + profile (keyed BLAKE2b) the secure format (salt in bytes 0-15,
+// password verifier in bytes 16-31).
 #include <cstdint>
 #include <cstdio>
 
@@ -11,14 +12,15 @@ enum CFS_Header_Status {
   CFS_HEADER_OK = 0,
   CFS_HEADER_SHORT,            // fewer than 34 bytes: no container
   CFS_HEADER_UNKNOWN_PROFILE,  // secure format, key profile this build does not know
-  CFS_HEADER_UNKNOWN_FORMAT,   // byte 32 neither 0 nor A0h-AFh
+  CFS_HEADER_UNKNOWN_FORMAT,   // byte 32 neither 0 nor A0h-AFh nor B0h-BFh
   CFS_HEADER_NO_BUFFER,        // Pass_Block_Buffer not allocated
 };
 
 struct CFS_Header_Info {
   CFS_Format format = CFS_FORMAT_LEGACY;
-  uint8_t profile = 0;  // secure format only
-  uint8_t mark = 0;     // byte 32 as stored
+  uint8_t profile = 0;              // secure format only
+  CFS_Mac_Kind mac = CFS_MAC_NONE;  // secure format only
+  uint8_t mark = 0;                 // byte 32 as stored
 };
 
 // Reads bytes 0-32 into Pass_Block_Buffer (the stream is then at the kind

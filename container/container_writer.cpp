@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,14 +27,13 @@ struct Writer {
   CFS_Cipher* cipher = nullptr;
   bool broken = false;
   int64_t pos = 0;
-  crypto_generichash_state* mac = nullptr;
+  std::unique_ptr<CFS_Mac> mac;
   std::vector<std::string> names;
 };
 
 Writer writer;
 
 void Reset() {
-  Secret_Free(writer.mac);
   for (std::string& n : writer.names) Secret_Wipe(n.data(), n.size());
   writer = Writer{};
 }
@@ -50,7 +51,7 @@ bool CFS_Begin_Container(FILE* stream, const char* password) {
 }
 
 bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format format,
-                              uint8_t profile, const uint8_t* salt) {
+                              uint8_t profile, const uint8_t* salt, CFS_Mac_Kind mac) {
   Reset();
   CFS_Forget_Container();
   if (!stream || !password || !Pass_Block_Buffer) return false;
@@ -65,7 +66,7 @@ bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format for
     cipher = CFS_New_Legacy_Cipher();
   } else {
     const CFS_Kdf_Profile* p = CFS_Kdf_Find(profile);
-    if (!p) return false;
+    if (!p || (mac != CFS_MAC_BLAKE2B && mac != CFS_MAC_POLY1305)) return false;
     if (salt)
       std::memcpy(block, salt, kSaltSize);
     else
@@ -73,13 +74,11 @@ bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format for
     CFS_Secure_Keys* keys = CFS_Derive_Keys(password, block, *p);
     if (!keys) return false;
     std::memcpy(block + kSaltSize, keys->verifier, kVerifierSize);
-    block[32] = static_cast<uint8_t>(kSecureMark + profile);
-    cipher = CFS_New_Secure_Cipher(keys);
+    block[32] = static_cast<uint8_t>(CFS_Secure_Mark(mac) + profile);
+    cipher = CFS_New_Secure_Cipher(keys, mac);
     if (cipher) {
-      writer.mac =
-          static_cast<crypto_generichash_state*>(Secret_Alloc(sizeof(crypto_generichash_state)));
-      if (!writer.mac ||
-          crypto_generichash_init(writer.mac, cipher->Mac_Key(), kKeySize, kMacSize) != 0) {
+      writer.mac.reset(new (std::nothrow) CFS_Mac());
+      if (!writer.mac || !writer.mac->Begin(mac, cipher->Mac_Key())) {
         delete cipher;
         Reset();
         return false;
@@ -103,7 +102,8 @@ bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n) {
   size_t written = n ? fwrite(data, 1, n, stream) : 0;
   bool ok = written == n && !ferror(stream);
   if (stream != writer.stream) return ok;
-  if (writer.mac) crypto_generichash_update(writer.mac, static_cast<const uint8_t*>(data), written);
+  if (writer.mac && !writer.mac->Update(static_cast<const uint8_t*>(data), written))
+    writer.broken = true;
   writer.pos += static_cast<int64_t>(written);
   // Positions in a container are signed 32-bit.
   if (!ok || writer.pos > INT32_MAX) writer.broken = true;
@@ -139,12 +139,12 @@ bool CFS_Finish_Container(FILE* stream) {
   if (ok && writer.mac) {
     std::vector<uint8_t> table;
     CFS_Pack_Names(writer.names, &table);
-    writer.cipher->Record(table.data(), table.size(), at, kPieceNames, true);
-    ok = CFS_Writer_Emit(stream, table.data(), table.size());
+    ok = writer.cipher->Record(table.data(), table.size(), at, kPieceNames, true) &&
+         CFS_Writer_Emit(stream, table.data(), table.size());
     Secret_Wipe(table.data(), table.size());
-    uint8_t mac[kMacSize];
-    crypto_generichash_final(writer.mac, mac, kMacSize);
-    ok = ok && fwrite(mac, 1, kMacSize, stream) == kMacSize;
+    size_t size = CFS_Mac_Size(writer.cipher->Mac_Kind());
+    uint8_t mac[kMacMaxSize];
+    ok = ok && writer.mac->Final(mac) && fwrite(mac, 1, size, stream) == size;
   }
   ok = fflush(stream) == 0 && ok && !ferror(stream);
   Reset();

@@ -18,12 +18,14 @@ CFS_Format CFS_New_Format();
 // the format CFS_New_Format gives, makes its cipher the active one and
 // starts the writer. The caller writes the kind byte and the body next.
 bool CFS_Begin_Container(FILE* stream, const char* password);
-// The same with everything fixed; salt null = fresh random salt. For
-// reference files and tests.
+// The same with everything fixed; salt null = fresh random salt; mac the
+// secure format's check value (keyed BLAKE2b only for the reference files
+// of older containers). For reference files and tests.
 bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format format,
-                              uint8_t profile, const uint8_t* salt);
+                              uint8_t profile, const uint8_t* salt,
+                              CFS_Mac_Kind mac = CFS_MAC_POLY1305);
 // Ends the container: for the secure format writes the encrypted table of
-// host names and the keyed BLAKE2b-256 of everything before it. False when
+// host names and the check value of everything before it. False when
 // any write of the container failed. Flushes but does not close the stream.
 bool CFS_Finish_Container(FILE* stream);
 // Drops the writer after an abort or error.

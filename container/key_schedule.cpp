@@ -52,3 +52,18 @@ CFS_Secure_Keys* CFS_Derive_Keys(const char* password, const uint8_t* salt,
 void CFS_Free_Keys(CFS_Secure_Keys* keys) {
   Secret_Free(keys);
 }
+
+uint8_t CFS_Secure_Mark(CFS_Mac_Kind mac) {
+  return mac == CFS_MAC_BLAKE2B ? kMarkBlake2b : kMarkPoly1305;
+}
+
+CFS_Mac_Kind CFS_Mark_Mac(uint8_t mark) {
+  switch (mark & 0xF0) {
+    case kMarkBlake2b:
+      return CFS_MAC_BLAKE2B;
+    case kMarkPoly1305:
+      return CFS_MAC_POLY1305;
+    default:
+      return CFS_MAC_NONE;
+  }
+}

@@ -11,19 +11,22 @@ constexpr size_t kLegacyPiece = 65536 - kCfsBlock;
 class Legacy_Cipher final : public CFS_Cipher {
  public:
   CFS_Format Format() const override { return CFS_FORMAT_LEGACY; }
+  CFS_Mac_Kind Mac_Kind() const override { return CFS_MAC_NONE; }
   const uint8_t* Mac_Key() const override { return nullptr; }
 
-  void Record(uint8_t* buffer, size_t n, int64_t, uint8_t, bool encode) override {
+  bool Record(uint8_t* buffer, size_t n, int64_t, uint8_t, bool encode) override {
     CFS_Cipher_State s = CFS_Initial_State();
     Run(buffer, buffer, n, &s, encode);
+    return true;
   }
 
   void Start(CFS_Content* content) override { content->legacy = CFS_Initial_State(); }
 
-  void Content(CFS_Content* content, const uint8_t* source, uint8_t* destination, size_t n,
+  bool Content(CFS_Content* content, const uint8_t* source, uint8_t* destination, size_t n,
                bool encode) override {
     Run(source, destination, n, &content->legacy, encode);
     content->done += static_cast<uint32_t>(n);
+    return true;
   }
 
   bool Seek(CFS_Content* content, uint32_t block_start) override {

@@ -45,10 +45,7 @@ bool Write_Entry(FILE* stream, uint8_t* image, size_t n, uint8_t piece) {
   CFS_Cipher* cipher = CFS_Active_Cipher();
   int64_t pos = 0;
   bool ok = cipher && CFS_Writer_Position(stream, &pos);
-  if (ok) {
-    cipher->Record(image, n, pos, piece, true);
-    ok = CFS_Writer_Emit(stream, image, n);
-  }
+  if (ok) ok = cipher->Record(image, n, pos, piece, true) && CFS_Writer_Emit(stream, image, n);
   Secret_Wipe(image, n);
   return ok;
 }
@@ -58,8 +55,7 @@ bool Read_Entry(FILE* stream, uint8_t* image, size_t n, uint8_t piece) {
   if (!cipher) return false;
   off_t pos = ftello(stream);
   if (pos < 0 || fread(image, 1, n, stream) != n) return false;
-  cipher->Record(image, n, pos, piece, false);
-  return true;
+  return cipher->Record(image, n, pos, piece, false);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ double Content_Speed() {
 }
 
 // A container holding one file of size bytes, written through the writer.
-FILE* Big_Container(size_t size) {
+FILE* Big_Container(size_t size, CFS_Mac_Kind mac) {
   FILE* f = tmpfile();
-  CFS_Begin_Container_With(f, "bench", CFS_FORMAT_SECURE, kProfileFast, nullptr);
+  CFS_Begin_Container_With(f, "bench", CFS_FORMAT_SECURE, kProfileFast, nullptr, mac);
   CFS_Write_Kind(f, CFS_KIND_FILE);
   CFS_File_Entry e;
   std::strcpy(e.name, "BIG.BIN");
@@ -126,20 +126,31 @@ int main() {
   double ours = Content_Speed();
   printf("bench: secure-transform %.1f MB/s\n", ours / 1e6);
 
+  // The whole check (MAC pass and walk) of a container in the page cache.
   const size_t mac_size = 128u << 20;
-  FILE* big = Big_Container(mac_size);
-  CFS_Check_Result r;
-  auto start = Clock::now();
-  bool ok = CFS_Check_Container(big, &r);
-  double mac_seconds = Seconds_Since(start);
-  fclose(big);
-  if (!ok) fprintf(stderr, "bench_container: check failed: %s\n", CFS_Check_Text(r.status));
-  printf("bench: container-mac %.1f MB/s\n", mac_size / mac_seconds / 1e6);
+  const struct {
+    const char* name;
+    CFS_Mac_Kind mac;
+  } checks[] = {{"container-mac", CFS_MAC_BLAKE2B}, {"container-mac-poly1305", CFS_MAC_POLY1305}};
+  bool ok = true;
+  for (const auto& check : checks) {
+    FILE* big = Big_Container(mac_size, check.mac);
+    CFS_Check_Result r;
+    auto start = Clock::now();
+    bool checked = CFS_Check_Container(big, &r);
+    double mac_seconds = Seconds_Since(start);
+    fclose(big);
+    if (!checked)
+      fprintf(stderr, "bench_container: %s: check failed: %s\n", check.name,
+              CFS_Check_Text(r.status));
+    ok = ok && checked;
+    printf("bench: %s %.1f MB/s\n", check.name, mac_size / mac_seconds / 1e6);
+  }
 
   const CFS_Kdf_Profile* profile = CFS_Kdf_Find(kProfileDefault);
   const uint8_t salt[kSaltSize] = {};
   const int rounds = 3;
-  start = Clock::now();
+  auto start = Clock::now();
   for (int i = 0; i < rounds; ++i) CFS_Free_Keys(CFS_Derive_Keys("bench", salt, *profile));
   printf("bench: key-derivation %.0f ms\n", Seconds_Since(start) * 1000.0 / rounds);
 

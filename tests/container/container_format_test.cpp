@@ -92,18 +92,35 @@ Bytes Read_Fixture(const char* name) {
   return Bytes(bytes.begin(), bytes.end());
 }
 
-class Reference : public Container_Test, public ::testing::WithParamInterface<CFS_Format> {};
+struct Reference_Case {
+  const char* name;
+  const char* fixture;
+  CFS_Format format;
+  CFS_Mac_Kind mac;
+};
+
+const Reference_Case kLegacyReference = {"Legacy", "reference_legacy.hex", CFS_FORMAT_LEGACY,
+                                         CFS_MAC_NONE};
+// Byte 32 = A0h: keyed BLAKE2b, what older containers carry.
+const Reference_Case kBlake2bReference = {"SecureBlake2b", "reference_secure.hex",
+                                          CFS_FORMAT_SECURE, CFS_MAC_BLAKE2B};
+// Byte 32 = B0h: Poly1305, what new containers carry.
+const Reference_Case kPoly1305Reference = {"SecurePoly1305", "reference_secure_poly1305.hex",
+                                           CFS_FORMAT_SECURE, CFS_MAC_POLY1305};
+
+const auto kReferenceName = [](const auto& info) { return info.param.name; };
+
+class Reference : public Container_Test, public ::testing::WithParamInterface<Reference_Case> {};
 
 TEST_P(Reference, BuildsTheCheckedInBytes) {
-  const char* name =
-      GetParam() == CFS_FORMAT_LEGACY ? "reference_legacy.hex" : "reference_secure.hex";
-  Bytes built = Build_Container(GetParam(), CFS_KIND_TREE, Reference_Tree(), kReferencePassword,
-                                kReferenceSalt);
+  const Reference_Case& k = GetParam();
+  Bytes built = Build_Container(k.format, CFS_KIND_TREE, Reference_Tree(), kReferencePassword,
+                                kReferenceSalt, kChunkSize, k.mac);
   if (getenv("CLF_WRITE_FIXTURES")) {
-    std::ofstream(Fixture_Path(name)) << To_Hex(built);
+    std::ofstream(Fixture_Path(k.fixture)) << To_Hex(built);
   }
-  Bytes expected = Read_Fixture(name);
-  ASSERT_FALSE(expected.empty()) << "missing fixture " << name;
+  Bytes expected = Read_Fixture(k.fixture);
+  ASSERT_FALSE(expected.empty()) << "missing fixture " << k.fixture;
   EXPECT_EQ(built, expected) << To_Hex(built);
   // And the checked-in bytes read back to the tree.
   FILE* f = Stream_Of(expected);
@@ -114,21 +131,25 @@ TEST_P(Reference, BuildsTheCheckedInBytes) {
   EXPECT_EQ(back.dirs, (std::vector<std::string>{"TOP", "TOP\\SUB~1"}));
   EXPECT_EQ(back.files["TOP\\A.TXT"], (Bytes{'h', 'e', 'l', 'l', 'o'}));
   EXPECT_EQ(back.files["TOP\\SUB~1\\B.BIN"], Pattern(130, 7));
-  if (GetParam() == CFS_FORMAT_SECURE) {
+  if (k.format == CFS_FORMAT_SECURE) {
     EXPECT_EQ(r.host_names, (std::vector<std::string>{"Top", "a.txt", "Sub Directory", "b.bin"}));
   }
   fclose(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Reference,
-                         ::testing::Values(CFS_FORMAT_LEGACY, CFS_FORMAT_SECURE), kFormatName);
+                         ::testing::Values(kLegacyReference, kBlake2bReference, kPoly1305Reference),
+                         kReferenceName);
 
-TEST_F(Container_Format, SecureReferenceFollowsTheKeyScheduleByHand) {
-  // Rebuilt from libsodium alone, without the container code.
-  Bytes c = Read_Fixture("reference_secure.hex");
+using Secure_Reference = Reference;
+
+TEST_P(Secure_Reference, FollowsTheKeyScheduleByHand) {
+  // Rebuilt from libsodium alone, without the container code or libcrypto.
+  const Reference_Case& k = GetParam();
+  Bytes c = Read_Fixture(k.fixture);
   ASSERT_GT(c.size(), 100u);
   EXPECT_EQ(0, std::memcmp(c.data(), kReferenceSalt, 16));
-  EXPECT_EQ(c[32], 0xA0);
+  EXPECT_EQ(c[32], k.mac == CFS_MAC_BLAKE2B ? 0xA0 : 0xB0);
   EXPECT_EQ(c[33], CFS_KIND_TREE);
   uint8_t master[32], verifier[16], enc[32], mac_key[32];
   ASSERT_EQ(0, crypto_pwhash(master, 32, kReferencePassword, strlen(kReferencePassword),
@@ -150,13 +171,19 @@ TEST_F(Container_Format, SecureReferenceFollowsTheKeyScheduleByHand) {
   uint8_t text[5];
   crypto_stream_xchacha20_xor_ic(text, c.data() + 76, 5, content_nonce, 0, enc);
   EXPECT_EQ(0, std::memcmp(text, "hello", 5));
+  // The check value closes the file and covers every byte before it.
   uint8_t mac[32];
-  crypto_generichash(mac, 32, c.data(), c.size() - 32, mac_key, 32);
-  EXPECT_EQ(0, std::memcmp(mac, c.data() + c.size() - 32, 32));
+  if (k.mac == CFS_MAC_BLAKE2B) {
+    crypto_generichash(mac, 32, c.data(), c.size() - 32, mac_key, 32);
+    EXPECT_EQ(0, std::memcmp(mac, c.data() + c.size() - 32, 32));
+  } else {
+    crypto_onetimeauth_poly1305(mac, c.data(), c.size() - 16, mac_key);
+    EXPECT_EQ(0, std::memcmp(mac, c.data() + c.size() - 16, 16));
+  }
 }
 
-TEST_F(Container_Format, SecureCheckRefusesEveryChangedByteAndLength) {
-  Bytes good = Read_Fixture("reference_secure.hex");
+TEST_P(Secure_Reference, CheckRefusesEveryChangedByteAndLength) {
+  Bytes good = Read_Fixture(GetParam().fixture);
   ASSERT_TRUE(Accepts(good, kReferencePassword));
   // Header bytes change the keys or the profile: the password no longer fits.
   for (size_t i = 0; i < kPassBlockBytes; ++i) {
@@ -182,6 +209,9 @@ TEST_F(Container_Format, SecureCheckRefusesEveryChangedByteAndLength) {
   EXPECT_FALSE(Accepts(cut, kReferencePassword));
   EXPECT_FALSE(Accepts(longer, kReferencePassword));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, Secure_Reference,
+                         ::testing::Values(kBlake2bReference, kPoly1305Reference), kReferenceName);
 
 // Legacy containers carry no check value; the structural check must still
 // refuse what cannot be walked safely.
@@ -300,8 +330,9 @@ TEST_F(Container_Format, EmptyTreeAndEmptyFileLayouts) {
     Bytes tree = Build_Container(format, CFS_KIND_TREE, empty, "pw");
     Bytes file =
         Build_Container(format, CFS_KIND_FILE, Stored_Dir{"", "", {{"E.TXT", "", {}}}, {}}, "pw");
-    // Secure containers add the name table (count and one name) and the MAC.
-    size_t extra = format == CFS_FORMAT_SECURE ? 4 + 2 + 5 + 32 : 0;
+    // Secure containers add the name table (count and one name) and the
+    // 16-byte Poly1305 tag.
+    size_t extra = format == CFS_FORMAT_SECURE ? 4 + 2 + 5 + 16 : 0;
     EXPECT_EQ(tree.size(), 34u + 18 + 4 + extra);
     EXPECT_EQ(file.size(), 34u + 22 + extra);
     // Counts are plain: the file count of the top directory sits at 34 + 18.
@@ -389,7 +420,7 @@ TEST_F(Container_Format, NewFormatFollowsTheEnvironment) {
   unsetenv("CLF_FORMAT");
   f = tmpfile();
   ASSERT_TRUE(CFS_Begin_Container(f, "pw"));
-  EXPECT_EQ(Bytes_Of(f)[32], 0xA0 + kProfileFast);
+  EXPECT_EQ(Bytes_Of(f)[32], 0xB0 + kProfileFast);
   fclose(f);
 }
 

@@ -97,8 +97,8 @@ void Write_Dir_Content(FILE* out, const Stored_Dir& dir, size_t chunk) {
 namespace {
 
 void Build(FILE* out, CFS_Format format, uint8_t kind, const Stored_Dir& top, const char* password,
-           const uint8_t* salt, size_t chunk) {
-  ASSERT_TRUE(CFS_Begin_Container_With(out, password, format, kProfileFast, salt));
+           const uint8_t* salt, size_t chunk, CFS_Mac_Kind mac) {
+  ASSERT_TRUE(CFS_Begin_Container_With(out, password, format, kProfileFast, salt, mac));
   ASSERT_TRUE(CFS_Write_Kind(out, kind));
   if (kind == CFS_KIND_FILE) {
     ASSERT_FALSE(top.files.empty());
@@ -159,9 +159,9 @@ class Collect final : public CFS_Walk_Visitor {
 }  // namespace
 
 Bytes Build_Container(CFS_Format format, uint8_t kind, const Stored_Dir& top, const char* password,
-                      const uint8_t* salt, size_t chunk) {
+                      const uint8_t* salt, size_t chunk, CFS_Mac_Kind mac) {
   FILE* out = tmpfile();
-  Build(out, format, kind, top, password, salt, chunk);
+  Build(out, format, kind, top, password, salt, chunk, mac);
   Bytes bytes = Bytes_Of(out);
   fclose(out);
   return bytes;

@@ -63,9 +63,11 @@ void Write_Stored_File(FILE* out, const Stored_File& file, size_t chunk = kChunk
 void Write_Dir_Content(FILE* out, const Stored_Dir& dir, size_t chunk = kChunkSize);
 
 // Builds a whole container of the given kind in memory; the top directory
-// is the tree (kind 1 and 2) or its first file (kind 0).
+// is the tree (kind 1 and 2) or its first file (kind 0). mac: the secure
+// format's check value.
 Bytes Build_Container(CFS_Format format, uint8_t kind, const Stored_Dir& top, const char* password,
-                      const uint8_t* salt = nullptr, size_t chunk = kChunkSize);
+                      const uint8_t* salt = nullptr, size_t chunk = kChunkSize,
+                      CFS_Mac_Kind mac = CFS_MAC_POLY1305);
 
 // The stored files by path ("TOP\\SUB\\B.BIN"), read back through the walker.
 struct Read_Back {

@@ -30,10 +30,25 @@ struct Session final : Password_Source, Message_Sink {
   void Put(const char* text) override { console += text; }
 };
 
-Bytes Reference_Secure() {
-  std::string bytes = Container_Fixture("reference_secure.hex");
+Bytes Fixture(const char* name) {
+  std::string bytes = Container_Fixture(name);
   return Bytes(bytes.begin(), bytes.end());
 }
+
+Bytes Reference_Secure() {
+  return Fixture("reference_secure.hex");
+}
+
+// The same tree under both check values: byte 32 = A0h + profile (keyed
+// BLAKE2b, 32 bytes) and B0h + profile (Poly1305, 16 bytes).
+struct Secure_Fixture {
+  const char* name;
+  size_t mac_size;
+};
+const Secure_Fixture kSecureFixtures[] = {
+    {"reference_secure.hex", 32},
+    {"reference_secure_poly1305.hex", 16},
+};
 
 // XORs the bytes at pos so that the plain text `was` reads `now`: what
 // anyone can do to a stream cipher without the key.
@@ -49,58 +64,67 @@ class Open_Check : public Container_File_Test {
 };
 
 TEST_F(Open_Check, OneFlippedByteOpensInNoReader) {
-  const Bytes good = Reference_Secure();
-  CFS_Check_Result intact;
-  CFS_Container* c = CFS_Open_Stream(Stream_Of(good), kReferencePassword, &intact);
-  ASSERT_NE(c, nullptr) << CFS_Check_Text(intact.status);
-  const size_t body_end = static_cast<size_t>(CFS_Container_Body_End(c));
-  CFS_Close_Container(c);
-  ASSERT_LT(body_end + 4, good.size() - 32);
-  enum Outcome { kWrongPassword, kUnknownProfile, kRefused };
-  struct Case {
-    const char* what;
-    size_t pos;
-    Outcome outcome;
-  };
-  const Case cases[] = {
-      {"salt", 5, kWrongPassword},
-      {"verifier", 20, kWrongPassword},
-      {"profile byte", 32, kUnknownProfile},
-      {"kind byte", 33, kRefused},
-      {"top directory entry", 34 + 1, kRefused},
-      {"file count", 52, kRefused},
-      {"file entry", 54 + 3, kRefused},
-      {"file content", 76 + 2, kRefused},
-      {"last body byte", body_end - 1, kRefused},
-      {"name table", body_end + 6, kRefused},
-      {"check value", good.size() - 1, kRefused},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    Bytes bad = good;
-    bad[k.pos] ^= 0x01;
-    Save(bad);
-    session = Session();
-    session.typed = {kReferencePassword, nullptr};
-    EXPECT_EQ(Open(), nullptr);
-    EXPECT_EQ(CFS_Active_Cipher(), nullptr) << "keys left behind";
-    switch (k.outcome) {
-      case kWrongPassword:
-        EXPECT_EQ(session.asks, 2);
-        EXPECT_EQ(session.console, "");
-        break;
-      case kUnknownProfile:
-        EXPECT_EQ(session.asks, 0);
-        EXPECT_NE(session.console.find("Unknown key profile 1"), std::string::npos);
-        break;
-      case kRefused:
-        EXPECT_EQ(session.asks, 1) << "the password fitted";
-        EXPECT_EQ(session.console, Refusal());
-        break;
+  for (const Secure_Fixture& fixture : kSecureFixtures) {
+    SCOPED_TRACE(fixture.name);
+    const Bytes good = Fixture(fixture.name);
+    CFS_Check_Result intact;
+    CFS_Container* c = CFS_Open_Stream(Stream_Of(good), kReferencePassword, &intact);
+    ASSERT_NE(c, nullptr) << CFS_Check_Text(intact.status);
+    const size_t body_end = static_cast<size_t>(CFS_Container_Body_End(c));
+    CFS_Close_Container(c);
+    const size_t mac_at = good.size() - fixture.mac_size;
+    ASSERT_LT(body_end + 6, mac_at);
+    enum Outcome { kWrongPassword, kUnknownProfile, kRefused };
+    struct Case {
+      const char* what;
+      size_t pos;
+      uint8_t flip;
+      Outcome outcome;
+    };
+    const Case cases[] = {
+        {"salt", 5, 0x01, kWrongPassword},
+        {"verifier", 20, 0x01, kWrongPassword},
+        {"profile byte", 32, 0x01, kUnknownProfile},
+        // A0h and B0h swapped: the password fits, the check value cannot.
+        {"kind of check value", 32, 0x10, kRefused},
+        {"kind byte", 33, 0x01, kRefused},
+        {"top directory entry", 34 + 1, 0x01, kRefused},
+        {"file count", 52, 0x01, kRefused},
+        {"file entry", 54 + 3, 0x01, kRefused},
+        {"file content", 76 + 2, 0x01, kRefused},
+        {"last body byte", body_end - 1, 0x01, kRefused},
+        {"name table", body_end + 6, 0x01, kRefused},
+        {"last name table byte", mac_at - 1, 0x01, kRefused},
+        {"first check value byte", mac_at, 0x01, kRefused},
+        {"last check value byte", good.size() - 1, 0x01, kRefused},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      Bytes bad = good;
+      bad[k.pos] ^= k.flip;
+      Save(bad);
+      session = Session();
+      session.typed = {kReferencePassword, nullptr};
+      EXPECT_EQ(Open(), nullptr);
+      EXPECT_EQ(CFS_Active_Cipher(), nullptr) << "keys left behind";
+      switch (k.outcome) {
+        case kWrongPassword:
+          EXPECT_EQ(session.asks, 2);
+          EXPECT_EQ(session.console, "");
+          break;
+        case kUnknownProfile:
+          EXPECT_EQ(session.asks, 0);
+          EXPECT_NE(session.console.find("Unknown key profile 1"), std::string::npos);
+          break;
+        case kRefused:
+          EXPECT_EQ(session.asks, 1) << "the password fitted";
+          EXPECT_EQ(session.console, Refusal());
+          break;
+      }
+      CFS_Check_Result r;
+      EXPECT_EQ(CFS_Open_Stream(Stream_Of(bad), kReferencePassword, &r), nullptr);
+      EXPECT_EQ(r.status, k.outcome == kRefused ? CFS_CHECK_BAD_MAC : CFS_CHECK_NOT_OPEN);
     }
-    CFS_Check_Result r;
-    EXPECT_EQ(CFS_Open_Stream(Stream_Of(bad), kReferencePassword, &r), nullptr);
-    EXPECT_EQ(r.status, k.outcome == kRefused ? CFS_CHECK_BAD_MAC : CFS_CHECK_NOT_OPEN);
   }
 }
 

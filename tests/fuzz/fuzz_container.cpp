@@ -51,7 +51,7 @@ bool Open_Loaded(const CFS_Header_Info& info) {
   auto* keys = static_cast<CFS_Secure_Keys*>(Secret_Alloc(sizeof(CFS_Secure_Keys)));
   FUZZ_REQUIRE(keys != nullptr);
   std::memcpy(keys, g_keys, sizeof *keys);
-  CFS_Set_Active_Cipher(CFS_New_Secure_Cipher(keys));
+  CFS_Set_Active_Cipher(CFS_New_Secure_Cipher(keys, info.mac));
   return CFS_Active_Cipher() != nullptr;
 }
 
@@ -200,10 +200,11 @@ void Legacy(FILE* f, size_t size) {
   Pass_Over(f, walk);
 }
 
-void Secure(const uint8_t* data, size_t size) {
+void Secure(const uint8_t* data, size_t size, CFS_Mac_Kind kind) {
   // As given: a MAC the fuzzer cannot forge, so almost always refused.
   CFS_Check_Result as_given = Check(Fuzz_Stream(data, size));
-  constexpr size_t kMinSize = kHeaderSize + 4 + kMacSize;
+  const size_t mac_size = CFS_Mac_Size(kind);
+  const size_t kMinSize = kHeaderSize + 4 + mac_size;
   if (size < kMinSize) {
     FUZZ_REQUIRE(as_given.status == CFS_CHECK_TOO_SHORT);
     return;
@@ -211,13 +212,13 @@ void Secure(const uint8_t* data, size_t size) {
   // Signed again with the container's own MAC key, the body and the name
   // table get looked at, as in a container made with a hostile writer.
   std::vector<uint8_t> signed_copy(data, data + size);
-  uint8_t* mac = signed_copy.data() + size - kMacSize;
-  FUZZ_REQUIRE(crypto_generichash(mac, kMacSize, signed_copy.data(), size - kMacSize, g_keys->mac,
-                                  kKeySize) == 0);
+  CFS_Mac mac;
+  FUZZ_REQUIRE(mac.Begin(kind, g_keys->mac) && mac.Update(signed_copy.data(), size - mac_size) &&
+               mac.Final(signed_copy.data() + size - mac_size));
   FILE* f = Fuzz_Stream(signed_copy.data(), size);
   CFS_Check_Result check = Check(f);
   FUZZ_REQUIRE(check.status != CFS_CHECK_BAD_MAC);
-  Walk_Result walk = Walk(f, static_cast<int64_t>(size - kMacSize - 4));
+  Walk_Result walk = Walk(f, static_cast<int64_t>(size - mac_size - 4));
   if (check.status == CFS_CHECK_OK) {
     FUZZ_REQUIRE(walk.ok && check.entries == walk.entries);
     FUZZ_REQUIRE(check.host_names.size() == check.entries);
@@ -242,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (info.format == CFS_FORMAT_LEGACY)
       Legacy(f, size);
     else
-      Secure(data, size);
+      Secure(data, size, info.mac);
   }
   CFS_Forget_Container();
   return 0;

@@ -218,10 +218,11 @@ bool Deep_Body(FILE* out, int levels) {
   return CFS_Write_Count(out, 0) && CFS_Write_Count(out, 0);
 }
 
-void Container_Seed(const char* name, CFS_Format format, uint8_t kind, int levels = 0) {
+void Container_Seed(const char* name, CFS_Format format, uint8_t kind, int levels = 0,
+                    CFS_Mac_Kind mac = CFS_MAC_POLY1305) {
   FILE* f = Create("container", name);
   if (!f) return;
-  bool ok = CFS_Begin_Container_With(f, kFuzzPassword, format, kProfileFast, kFuzzSalt) &&
+  bool ok = CFS_Begin_Container_With(f, kFuzzPassword, format, kProfileFast, kFuzzSalt, mac) &&
             (levels ? Deep_Body(f, levels) : Body(f, kind)) && CFS_Finish_Container(f);
   if (!ok) {
     CFS_Abandon_Container();
@@ -241,11 +242,17 @@ void Container_Seeds() {
   }
   Container_Seed("legacy_file.clf", CFS_FORMAT_LEGACY, CFS_KIND_FILE);
   Container_Seed("legacy_tree.clf", CFS_FORMAT_LEGACY, CFS_KIND_TREE);
-  Container_Seed("secure_file.clf", CFS_FORMAT_SECURE, CFS_KIND_FILE);
-  Container_Seed("secure_drive.clf", CFS_FORMAT_SECURE, CFS_KIND_DRIVE);
-  Container_Seed("secure_tree.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE);
+  // Byte 32 = A0h: keyed BLAKE2b, as older containers carry it.
+  Container_Seed("secure_file.clf", CFS_FORMAT_SECURE, CFS_KIND_FILE, 0, CFS_MAC_BLAKE2B);
+  Container_Seed("secure_drive.clf", CFS_FORMAT_SECURE, CFS_KIND_DRIVE, 0, CFS_MAC_BLAKE2B);
+  Container_Seed("secure_tree.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE, 0, CFS_MAC_BLAKE2B);
   Container_Seed("legacy_deep_129.clf", CFS_FORMAT_LEGACY, CFS_KIND_TREE, 129);
-  Container_Seed("secure_deep_129.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE, 129);
+  Container_Seed("secure_deep_129.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE, 129, CFS_MAC_BLAKE2B);
+  // Byte 32 = B0h: Poly1305, as new containers carry it.
+  Container_Seed("poly1305_file.clf", CFS_FORMAT_SECURE, CFS_KIND_FILE);
+  Container_Seed("poly1305_drive.clf", CFS_FORMAT_SECURE, CFS_KIND_DRIVE);
+  Container_Seed("poly1305_tree.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE);
+  Container_Seed("poly1305_deep_129.clf", CFS_FORMAT_SECURE, CFS_KIND_TREE, 129);
 }
 
 // --- terminal input ------------------------------------------------------
