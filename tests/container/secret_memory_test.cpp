@@ -13,6 +13,7 @@
 
 #include "container/container_buffers.h"
 #include "platform/bios/bios.h"
+#include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/secret/secret_buffer.h"
@@ -192,6 +193,9 @@ TEST_F(SecretMemory, NothingOfAWrongPasswordIsLeftAfterTheTry) {
   ASSERT_NE(out, nullptr);
   fwrite(data.data(), 1, data.size(), out);
   fclose(out);
+  // A drive of its own, whatever drives the tests before it left behind.
+  std::string message;
+  ASSERT_EQ(Dos_InitFrom("C=/tmp", "", "/tmp", &message), 0) << message;
   std::string dos;
   ASSERT_TRUE(Dos_FromHostPath(path, &dos));
   snprintf(Container_Path, kPathSize, "%s", dos.c_str());
