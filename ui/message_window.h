@@ -39,6 +39,8 @@ class Message_Window_Sink final : public Message_Sink {
   void Close();
   bool is_open() const { return open_; }
   void Put(const char* text) override;
+  bool Begin(const char* title) override { return Open(title); }
+  void End() override { Close(); }
 
  private:
   Window saved_ = nullptr;

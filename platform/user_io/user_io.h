@@ -13,6 +13,11 @@ class Message_Sink {
  public:
   virtual ~Message_Sink() = default;
   virtual void Put(const char* text) = 0;
+  // An operation's report starts under its title (the menus open the
+  // message window; false when it cannot be had) and ends (the menus wait
+  // for a key and take the window down). Streams need neither.
+  virtual bool Begin(const char* /*title*/) { return true; }
+  virtual void End() {}
 };
 
 // printf-style into a sink; a null sink drops the text.
@@ -47,6 +52,19 @@ class Abort_Poll {
   virtual bool Stop_Requested() = 0;
 };
 
+// Bytes of the bulk work, for a status line (the command line on a
+// terminal); the menus show their messages only.
+class Progress_Sink {
+ public:
+  virtual ~Progress_Sink() = default;
+  // Bytes the work will move in all (0 when not known).
+  virtual void Total(int64_t bytes) = 0;
+  // Bytes moved since the last call.
+  virtual void Advance(int64_t bytes) = 0;
+  // The work is over, whatever its end.
+  virtual void Finish() = 0;
+};
+
 // What an operation is given.
 struct User_Io {
   Message_Sink* console = nullptr;   // errors of opening and setting up
@@ -54,6 +72,7 @@ struct User_Io {
   Yes_No_Question* question = nullptr;
   Password_Source* password = nullptr;
   Abort_Poll* abort = nullptr;
+  Progress_Sink* progress = nullptr;  // may be null
 };
 
 // The command line's pieces: messages to a stream, the password from the

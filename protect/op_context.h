@@ -1,0 +1,29 @@
+#pragma once
+// What protect and unprotect share while they run: the abort and question
+// conventions over a User_Io, and the titles' shortening of long paths.
+#include <string>
+
+#include "platform/user_io/user_io.h"
+
+class Op_Context {
+ public:
+  explicit Op_Context(User_Io& io) : io_(io) {}
+  User_Io& io() { return io_; }
+  // printf-style into the report.
+  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Asked before every file, chunk, directory and deletion: true when the
+  // operation is to stop (and from then on aborted() is true).
+  bool Poll();
+  // The y/n question whose text was printed: 1 yes, 0 no, -1 stop (aborted).
+  int Ask();
+  bool aborted() const { return aborted_; }
+  void Clear_Abort() { aborted_ = false; }
+
+ private:
+  User_Io& io_;
+  bool aborted_ = false;
+};
+
+// A path for a title: when longer than `limit`, its last `keep` characters
+// with the first four of them overwritten by "...\".
+std::string Shorten_Path(const std::string& path, size_t limit, size_t keep);
