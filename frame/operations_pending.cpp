@@ -1,8 +1,6 @@
 #include "frame/operations.h"
 
 // Operations not yet on this build: choosing them leaves the menu as it is.
-void CFS_Protect_FUNCT(int) {}
-void CFS_Unprotect_FUNCT() {}
 int CFS_Copy_Files_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/user_io/user_io.h"
 #include "ui/abort.h"
 #include "ui/display.h"
+#include "ui/help_topics.h"
 #include "ui/input_panel.h"
 #include "ui/key_lines.h"
 #include "ui/menu_layer.h"
@@ -178,7 +179,11 @@ bool Get_Name(char* buffer, int row, int col) {
   IP_Field field =
       Text_Field(3, 17, 8, "Enter Name of Cofferlok File to Create", 8, Name_KeyFilter, buffer, 9);
   Key_Line key_line(kKeysNamePanel);
+  // F1 here explains the container's name, not typing in general.
+  const char* general = Panel_Help_Topic;
+  Panel_Help_Topic = "Get_Name";
   int result = Run_Panel(&field, row, col, ".CLF", 25);
+  Panel_Help_Topic = general;
   if (result != kIpConfirmed) return false;
   Trim(buffer, false);
   return true;
