@@ -244,4 +244,32 @@ TEST(ProtectMenu, AContainerPathTooLongForDosIsRefused) {
   EXPECT_EQ(Disk(run.drive_c()), before);
 }
 
+// The chosen target gone before it could be entered: nothing is restored
+// anywhere else, and the screen says why.
+TEST(UnprotectMenu, ATargetThatCannotBeEnteredRestoresNothing) {
+  ProgramRun run;
+  Put_Fixture(run);
+  auto& t = run.term();
+  bool said = false;
+  t.type("m", kAfterSplashMs);
+  Type(t, Join(kToUnprotect, {kEnter, kScan, kDown, kDown, kEnter}));  // C:\VAULT
+  t.type(kEnter);                                                      // BOX.CLF
+  t.type(kEnter);                                                      // the target's drive
+  t.type(kDown);                                                       // C:\SRC
+  t.when_idle([&] { fs::remove_all(run.drive_c() + "/src"); });
+  auto before = std::map<std::string, std::string>{};
+  t.when_idle([&] { before = Disk(run.drive_c()); });
+  t.type(kEnter);
+  t.when_idle([&] {
+    said = Screen_Find("Error changing to directory (C:\\SRC).", nullptr, nullptr);
+    EXPECT_TRUE(said) << Screen_Dump();
+    EXPECT_FALSE(Screen_Find("Enter Password", nullptr, nullptr));
+  });
+  t.type(kEsc);  // a key: the console line may go
+  Quit(t);
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_TRUE(said);
+  EXPECT_EQ(Disk(run.drive_c()), before);
+}
+
 }  // namespace
