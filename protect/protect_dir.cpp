@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 
 #include "container/container_buffers.h"
@@ -11,6 +12,7 @@ bool CFS_Outside_Tree(DT_Node* node) {
   size_t last = dir.rfind('\\');
   if (last == std::string::npos) return false;
   dir.resize(last == 2 ? 3 : last);  // "C:\" for a container in a root
+  dir[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
   DT_Node* lookup = DT_Lookup_Root;
   DT_Node* found = DT_FindPath(dir.c_str());
   DT_Lookup_Root = lookup;

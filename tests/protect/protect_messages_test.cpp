@@ -489,6 +489,16 @@ INSTANTIATE_TEST_SUITE_P(Table, Protect_Failures, ::testing::ValuesIn(kCases),
                            return std::string(p.param.name);
                          });
 
+TEST_F(Protect_Messages, DriveRootIntoAContainerOnTheSameDriveIsRefused) {
+  Set_Container("C:\\BOX.CLF");
+  int result = -1;
+  EXPECT_EQ(Protect_Dir("C:\\", {}, &result), Op_Outcome::kFailed);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(sink.text, kNotInTree);
+  EXPECT_FALSE(c.Exists("box.clf"));
+  EXPECT_EQ(c.Read("docs/a.txt"), "abc");
+}
+
 TEST_F(Protect_Messages, NoWindowNoWork) {
   sink.refuse = true;
   int result = -1;

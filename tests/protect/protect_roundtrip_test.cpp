@@ -135,6 +135,9 @@ TEST_F(Protect_Test, ReadOnlyFilesKeepTheirAttributeAndOptionKeepDeletesNothing)
   ASSERT_NE(r.Find("KEEP\\RO.TXT"), nullptr);
   EXPECT_EQ(r.Find("KEEP\\RO.TXT")->attrib, kDosAttrReadOnly | kDosAttrArchive);
   EXPECT_EQ(r.Find("KEEP\\PLAIN.TXT")->attrib, kDosAttrArchive);
+  Set_Container("D:\\ONE.CLF");
+  EXPECT_EQ(Protect_File("C:\\KEEP", "PLAIN.TXT", keep), Op_Outcome::kDone) << sink.text;
+  EXPECT_EQ(Read(d / "one.clf").Find("PLAIN.TXT")->data, "p");
   EXPECT_EQ(Tree_Of(c), before);
   EXPECT_EQ(sink.text.find("Delet"), std::string::npos) << sink.text;
   EXPECT_EQ(sink.text.find("Removed"), std::string::npos) << sink.text;
