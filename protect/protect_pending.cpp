@@ -9,7 +9,3 @@ int CFS_Protect_Dir(Sel_List*, User_Io&, const Protect_Options&, Op_Outcome* out
   if (outcome) *outcome = Op_Outcome::kFailed;
   return 0;
 }
-int CFS_Unprotect(User_Io&, Op_Outcome* outcome) {
-  if (outcome) *outcome = Op_Outcome::kFailed;
-  return 0;
-}
