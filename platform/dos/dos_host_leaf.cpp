@@ -1,7 +1,9 @@
 #include "platform/dos/dos_host_leaf.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,17 +17,22 @@ using namespace dos_host;
 
 namespace {
 
-// The name as DOS would compare it, when it has a DOS form at all.
-bool Folded(const std::string& host_name, std::string* key) {
-  std::string cp437;
-  if (!Dos_HostToName(host_name, &cp437)) return false;
-  *key = Dos_UpperName(cp437);
-  return true;
-}
-
 int ResolveDir(const char* dos_dir, Resolved* r) {
   if (int err = Resolve(dos_dir, r)) return err;
   return r->kind == kDir ? 0 : Fail(kDosPathNotFound);
+}
+
+// A listed entry as it is now; false when it is gone since it was listed.
+bool Describe(int dir, const DirEntry& entry, Dos_LeafEntry* out) {
+  struct stat st;
+  if (fstatat(dir, entry.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !IdentityAt(dir, entry.host.c_str(), &out->id))
+    return false;
+  out->kind = S_ISDIR(st.st_mode) ? Dos_LeafKind::kDir : Dos_LeafKind::kFile;
+  out->dos_name = entry.dos;
+  out->attrib = HostAttrib(dir, entry.host.c_str(), st);
+  out->id.host_name = entry.host;
+  return true;
 }
 
 // Looks `leaf` up in the resolved directory; *dir gets the directory open
@@ -45,33 +52,35 @@ int FindIn(const Resolved& r, const std::string& leaf, Dos_LeafEntry* out, Fd* d
     out->id.host_name = leaf;
     return 0;
   } else {
-    std::string key;
-    if (!Folded(leaf, &key) || !list->folded.count(key)) return 0;
+    std::string key = Dos_HostNameKey(leaf);
+    if (key.empty() || !list->folded.count(key)) return 0;
     out->kind = Dos_LeafKind::kOther;  // unless a listed entry is the twin
     for (const DirEntry& e : list->entries) {
-      std::string other;
-      if (Folded(e.host, &other) && other == key) {
+      if (Dos_HostNameKey(e.host) == key) {
         entry = &e;
         break;
       }
     }
     if (!entry) return 0;
   }
-  if (fstatat(dir->get(), entry->host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !IdentityAt(dir->get(), entry->host.c_str(), &out->id)) {
-    // Gone since it was listed.
+  if (!Describe(dir->get(), *entry, out)) {
     *out = Dos_LeafEntry{};
     Invalidate(r.host_path);
-    return 0;
   }
-  out->kind = S_ISDIR(st.st_mode) ? Dos_LeafKind::kDir : Dos_LeafKind::kFile;
-  out->dos_name = entry->dos;
-  out->attrib = HostAttrib(dir->get(), entry->host.c_str(), st);
-  out->id.host_name = entry->host;
   return 0;
 }
 
 }  // namespace
+
+std::string Dos_HostNameKey(const std::string& host_name) {
+  std::string cp437;
+  return Dos_HostToName(host_name, &cp437) ? Dos_UpperName(cp437) : std::string();
+}
+
+std::string Dos_NewHostName(const char* dos_name) {
+  EnsureInit();
+  return CreateName(dos_name ? dos_name : "");
+}
 
 bool Dos_HostLeafValid(const char* leaf) {
   if (!leaf || !leaf[0]) return false;
@@ -91,17 +100,49 @@ int Dos_FindHostLeaf(const char* dos_dir, const char* leaf, Dos_LeafEntry* found
   return 0;
 }
 
+int Dos_ListHostLeaves(const char* dos_dir, std::vector<Dos_LeafEntry>* entries) {
+  Resolved r;
+  if (int err = ResolveDir(dos_dir, &r)) return err;
+  int err = 0;
+  Fd dir;
+  auto list = ListDir(r.drive, r.host, r.host.size(), &err, &dir);
+  if (!list) return Fail(err);
+  std::vector<Dos_LeafEntry> found;
+  found.reserve(list->entries.size());
+  for (const DirEntry& e : list->entries) {
+    Dos_LeafEntry leaf;
+    if (Describe(dir.get(), e, &leaf)) found.push_back(std::move(leaf));
+  }
+  // What DOS does not show is in the way all the same.
+  int read_fd = openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* raw = read_fd < 0 ? nullptr : fdopendir(read_fd);
+  if (!raw) {
+    if (read_fd >= 0) close(read_fd);
+    return Fail(kDosNoMemory);
+  }
+  while (struct dirent* d = readdir(raw)) {
+    std::string name = d->d_name;
+    if (name == "." || name == ".." || list->by_host.count(name)) continue;
+    Dos_LeafEntry other;
+    other.kind = Dos_LeafKind::kOther;
+    other.id.host_name = name;
+    found.push_back(std::move(other));
+  }
+  closedir(raw);
+  if (entries) *entries = std::move(found);
+  return 0;
+}
+
 int Dos_MkDirLeafDurable(const char* dos_dir, const char* leaf) {
   if (!Dos_HostLeafValid(leaf)) return Fail(kDosAccessDenied);
   Resolved r;
   if (int err = ResolveDir(dos_dir, &r)) return err;
   // Its DOS name, up to 12 characters, must still make a path DOS can hold.
   if (r.full_dos.size() + 1 + 12 >= kMaxPath) return Fail(kDosPathNotFound);
-  Dos_LeafEntry in_way;
-  Fd dir;
-  if (int err = FindIn(r, leaf, &in_way, &dir)) return err;
-  if (in_way.kind != Dos_LeafKind::kNone) return Fail(kDosAccessDenied);
-  if (SysMkdirAt(dir.get(), leaf, 0777) != 0) return Fail(FromErrno(errno));
+  Fd dir = OpenBeneath(r.drive, r.host, r.host.size(), O_RDONLY | O_DIRECTORY);
+  if (!dir.ok()) return Fail(errno == ENOENT ? kDosPathNotFound : FromErrno(errno));
+  if (SysMkdirAt(dir.get(), leaf, 0777) != 0)
+    return Fail(errno == EEXIST ? kDosAccessDenied : FromErrno(errno));
   Invalidate(r.host_path);
   if (SysFsync(dir.get()) != 0) {
     int err = FromErrno(errno);

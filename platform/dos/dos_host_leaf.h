@@ -7,6 +7,7 @@
 // a link. Calls answer 0 or a DOS error number.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos_file_id.h"
 
@@ -28,12 +29,22 @@ struct Dos_LeafEntry {
   Dos_FileId id;  // host_name: the entry's own name (for a twin, not the leaf)
 };
 
+// The name as DOS compares names (upper case, code page 437): two host names
+// with the same key are one name to DOS. Empty when the name has no DOS form.
+std::string Dos_HostNameKey(const std::string& host_name);
+// The host name a new entry of a DOS name gets (lower case unless
+// DOS_NAME_CASE=upper).
+std::string Dos_NewHostName(const char* dos_name);
+
 // What making `leaf` in the directory `dos_dir` would meet: an entry of that
 // name, or else one whose name differs from it only in letter case (a twin
 // DOS could not tell from it). kind kNone when there is none.
 int Dos_FindHostLeaf(const char* dos_dir, const char* leaf, Dos_LeafEntry* found);
-// Makes the directory `leaf` in `dos_dir`, exclusively (5 when anything
-// Dos_FindHostLeaf finds is in the way), and fsyncs `dos_dir`; when that
+// Every entry of `dos_dir` in directory order, then those DOS does not show
+// (kOther), read once.
+int Dos_ListHostLeaves(const char* dos_dir, std::vector<Dos_LeafEntry>* entries);
+// Makes the directory `leaf` in `dos_dir`, exclusively (5 when an entry of
+// that very name is there, whatever it is), and fsyncs `dos_dir`; when that
 // fsync fails the new directory is removed again.
 int Dos_MkDirLeafDurable(const char* dos_dir, const char* leaf);
 // Makes the directory `leaf` of `dos_dir` the current directory of its

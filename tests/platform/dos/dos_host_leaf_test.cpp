@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -126,7 +127,6 @@ TEST_F(DosHostLeaf, MakesAndEntersDirectoriesByHostName) {
     int chdir_error;
   } cases[] = {
       {"file", kDosAccessDenied, kDosPathNotFound},
-      {"DOCS", kDosAccessDenied, kDosPathNotFound},  // never a twin in case
       {"link", kDosAccessDenied, kDosPathNotFound},  // never followed
       {"..", kDosAccessDenied, kDosPathNotFound},
       {"a/b", kDosAccessDenied, kDosPathNotFound},
@@ -138,7 +138,36 @@ TEST_F(DosHostLeaf, MakesAndEntersDirectoriesByHostName) {
     }
     EXPECT_EQ(Dos_ChDirLeaf("D:\\", c.leaf), c.chdir_error) << c.leaf;
   }
-  EXPECT_EQ(d.Names(), (std::vector<std::string>{"Sub Directory", "docs", "file", "link"}));
+  // A twin in case is another host name: whether to make it is the caller's choice.
+  EXPECT_EQ(Dos_MkDirLeafDurable("D:\\", "DOCS"), 0);
+  EXPECT_EQ(d.Names(), (std::vector<std::string>{"DOCS", "Sub Directory", "docs", "file", "link"}));
+}
+
+TEST_F(DosHostLeaf, ListsWhatIsThereOnceWithWhatDosDoesNotShow) {
+  d.File(kLong, "report");
+  d.Dir("docs");
+  ASSERT_EQ(symlink("/etc", (d / "link").c_str()), 0);
+  std::vector<Dos_LeafEntry> entries;
+  ASSERT_EQ(Dos_ListHostLeaves("D:\\", &entries), 0);
+  std::vector<std::string> seen;
+  for (const Dos_LeafEntry& e : entries) {
+    seen.push_back(e.id.host_name + "=" + e.dos_name + ":" + std::to_string(int(e.kind)));
+    EXPECT_EQ(e.id.ino != 0, e.kind != Dos_LeafKind::kOther) << e.id.host_name;
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{std::string(kLong) + "=QUARTE~1.ODS:1", "docs=DOCS:2",
+                                            "link=:3"}));
+  EXPECT_EQ(Dos_ListHostLeaves("D:\\NODIR", &entries), kDosPathNotFound);
+}
+
+TEST(DosHostLeafName, KeysAndNewNamesAsDosMakesThem) {
+  EXPECT_EQ(Dos_HostNameKey("Read Me.txt"), "READ ME.TXT");
+  EXPECT_EQ(Dos_HostNameKey("café.txt"), Dos_HostNameKey("CAFÉ.TXT"));
+  EXPECT_EQ(Dos_HostNameKey("отчёт.txt"), "");  // no DOS form
+  std::string message;
+  ASSERT_EQ(Dos_InitFrom("C=/tmp", "", "/tmp", &message), 0) << message;
+  EXPECT_EQ(Dos_NewHostName("README.TXT"), "readme.txt");
+  EXPECT_EQ(Dos_NewHostName("CAF\x90.TXT"), "café.txt");
 }
 
 TEST_F(DosHostLeaf, DirectoryIsTakenBackWhenItsParentCannotBeSynced) {
