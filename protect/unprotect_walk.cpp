@@ -9,21 +9,10 @@
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_durable.h"
-#include "platform/dos/dos_errors.h"
-#include "platform/dos/dos_find.h"
 #include "platform/dos/dos_host_leaf.h"
+#include "platform/dos/dos_names.h"
 
 namespace {
-
-constexpr uint8_t kAllAttribs =
-    kDosAttrReadOnly | kDosAttrHidden | kDosAttrSystem | kDosAttrDirectory | kDosAttrArchive;
-
-// What stands under a stored entry's name in the current directory.
-struct Existing {
-  Dos_LeafKind kind = Dos_LeafKind::kNone;
-  uint8_t attrib = 0;
-  Dos_FileId id;
-};
 
 bool Same_File(const Dos_FileId& a, const Dos_FileId& b) {
   bool births = (a.birth_sec || a.birth_nsec) && (b.birth_sec || b.birth_nsec);
@@ -31,61 +20,61 @@ bool Same_File(const Dos_FileId& a, const Dos_FileId& b) {
          (!births || (a.birth_sec == b.birth_sec && a.birth_nsec == b.birth_nsec));
 }
 
-// By host name (or a name differing only in case); by_dos_name adds a DOS
-// search for the stored name, as DOS looks names up. False when the
-// directory cannot be read.
-bool Find_Existing(const char* dos_name, const std::string& host, bool by_dos_name, Existing* out) {
-  *out = Existing{};
-  if (!host.empty()) {
-    Dos_LeafEntry e;
-    if (Dos_FindHostLeaf(".", host.c_str(), &e) != 0) return false;
-    if (e.kind != Dos_LeafKind::kNone) {
-      out->kind = e.kind;
-      out->attrib = e.attrib;
-      out->id = e.id;
-      return true;
-    }
-    if (!by_dos_name) return true;
+// The current directory as it stands, before anything is restored into it;
+// a directory the walk made itself is known to be empty.
+bool Push_Level(Restore_Walk& w, bool made) {
+  Restore_Level level;
+  if (!made && Dos_ListHostLeaves(".", &level.entries) != 0) return false;
+  level.used.assign(level.entries.size(), false);
+  for (size_t i = 0; i < level.entries.size(); ++i) {
+    const Dos_LeafEntry& e = level.entries[i];
+    level.by_host.emplace(e.id.host_name, i);
+    std::string key = Dos_HostNameKey(e.id.host_name);
+    if (!key.empty()) level.by_key.emplace(key, i);  // the first in directory order
+    if (!e.dos_name.empty()) level.by_dos.emplace(e.dos_name, i);
   }
-  Dos_FindRec rec;
-  int err = Dos_FindFirst(dos_name, kAllAttribs, &rec);
-  if (err == kDosFileNotFound || err == kDosNoMoreFiles) return true;
-  if (err != 0) return false;
-  bool known = Dos_FindId(&rec, &out->id) == 0;
-  Dos_FindClose(&rec);
-  if (!known) return false;
-  out->attrib = rec.attrib;
-  out->kind = rec.attrib & kDosAttrDirectory ? Dos_LeafKind::kDir : Dos_LeafKind::kFile;
+  w.levels.push_back(std::move(level));
   return true;
 }
 
-// Makes or finds the stored directory and enters it.
+// Leaves the level when the directory's restore ends, however it ends.
+class Level_Scope {
+ public:
+  explicit Level_Scope(Restore_Walk& w) : w_(w), depth_(w.levels.size()) {}
+  ~Level_Scope() {
+    if (w_.levels.size() > depth_) w_.levels.resize(depth_);
+  }
+  Level_Scope(const Level_Scope&) = delete;
+  Level_Scope& operator=(const Level_Scope&) = delete;
+
+ private:
+  Restore_Walk& w_;
+  size_t depth_;
+};
+
+// Makes or finds the stored directory, enters it and reads what is in it.
 bool Enter_Dir(Restore_Walk& w, const char* name, const std::string& host) {
-  Existing ex;
+  const bool kept = !host.empty();
+  std::string leaf = kept ? host : Dos_NewHostName(name);
   // An alias matches whatever sorts first: with a host name, only that
   // name (or its twin in case) is the same directory.
-  if (!Find_Existing(name, host, host.empty(), &ex)) {
-    w.ctx.Print("Error making directory (%s).\n", name);
-    return false;
-  }
-  if (ex.kind == Dos_LeafKind::kFile || ex.kind == Dos_LeafKind::kOther) {
+  Dos_LeafEntry* ex = w.levels.back().Find(leaf, name, !kept);
+  if (ex && ex->kind != Dos_LeafKind::kDir) {
     w.ctx.Print("Error: Unable to make directory (%s).\n", name);
-    w.ctx.Print(ex.kind == Dos_LeafKind::kFile ? "Name is already ion use by a file\n"
-                                               : "Name is in use by a link or special file\n");
+    w.ctx.Print(ex->kind == Dos_LeafKind::kFile ? "Name is already ion use by a file\n"
+                                                : "Name is in use by a link or special file\n");
     return false;
   }
-  std::string leaf = host;
-  if (ex.kind == Dos_LeafKind::kNone) {
+  if (ex) {
+    leaf = ex->id.host_name;  // merged into it, whatever its case
+  } else {
     w.ctx.Print("Making directory (%s).\n", name);
-    int err = host.empty() ? Dos_MkDirDurable(name) : Dos_MkDirLeafDurable(".", host.c_str());
-    if (err) {
+    if (Dos_MkDirLeafDurable(".", leaf.c_str()) != 0) {
       w.ctx.Print("Error making directory (%s).\n", name);
       return false;
     }
-  } else if (!host.empty()) {
-    leaf = ex.id.host_name;  // merged into the one that differs only in case
   }
-  if ((leaf.empty() ? Dos_ChDir(name) : Dos_ChDirLeaf(".", leaf.c_str())) != 0) {
+  if (Dos_ChDirLeaf(".", leaf.c_str()) != 0 || !Push_Level(w, ex == nullptr)) {
     w.ctx.Print("Error changing to directory (%s).\n", name);
     return false;
   }
@@ -105,6 +94,24 @@ bool Skip_File(Restore_Walk& w, const CFS_File_Entry& e) {
 }
 
 }  // namespace
+
+Dos_LeafEntry* Restore_Level::Find(const std::string& host, const char* dos_name,
+                                   bool by_dos_name) {
+  auto pick = [&](const std::unordered_map<std::string, size_t>& map,
+                  const std::string& name) -> Dos_LeafEntry* {
+    auto it = name.empty() ? map.end() : map.find(name);
+    return it == map.end() || used[it->second] ? nullptr : &entries[it->second];
+  };
+  Dos_LeafEntry* found = pick(by_host, host);
+  if (!found) found = pick(by_key, Dos_HostNameKey(host));
+  if (!found && by_dos_name) found = pick(by_dos, Dos_UpperName(dos_name));
+  return found;
+}
+
+void Restore_Level::Use(const Dos_LeafEntry* entry) {
+  if (entry >= entries.data() && entry < entries.data() + entries.size())
+    used[static_cast<size_t>(entry - entries.data())] = true;
+}
 
 Restore_Walk::Restore_Walk(Op_Context& context, CFS_Container* container)
     : ctx(context),
@@ -127,6 +134,9 @@ bool CFS_Restore_Dir(Restore_Walk& w, int depth) {
     w.ctx.Print("User Aborted...\n");
     return false;
   }
+  Level_Scope scope(w);
+  // The directory restored into, as it stands, below the top.
+  if ((depth == 0 || w.levels.empty()) && !Push_Level(w, false)) return false;
   if (depth > 0) {
     CFS_Dir_Entry e;
     if (!w.Room(kDirEntrySize) || !CFS_Read_Dir_Entry(w.stream, &e)) return false;
@@ -162,6 +172,8 @@ bool CFS_Restore_Files(Restore_Walk& w, int count) {
 
 bool CFS_Restore_File(Restore_Walk& w) {
   if (!w.stream || w.ctx.Poll()) return false;
+  // A one-file container restores into the current directory as it stands.
+  if (w.levels.empty() && !Push_Level(w, false)) return false;
   CFS_File_Entry e;
   if (!w.Room(kFileEntrySize) || !CFS_Read_File_Entry(w.stream, &e)) return false;
   std::string host = w.Next_Host();
@@ -169,18 +181,20 @@ bool CFS_Restore_File(Restore_Walk& w) {
     w.ctx.Print(refusal, e.name);
     return false;
   }
+  const std::string leaf = host.empty() ? Dos_NewHostName(e.name) : host;
   std::string dir;
   if (Dos_GetCwd(-1, &dir) != 0) return false;
   std::string target = dir + (dir.back() == '\\' ? "" : "\\") + e.name;
   w.ctx.Print("UnProtecting %s ...\n", target.c_str());
-  Existing ex;
-  if (!Find_Existing(e.name, host, true, &ex)) return false;
-  if (ex.kind == Dos_LeafKind::kNone) return CFS_Write_Restored(w, e, host, nullptr);
-  if (ex.kind == Dos_LeafKind::kOther) {
+  Restore_Level& level = w.levels.back();
+  Dos_LeafEntry* ex = level.Find(leaf, e.name, true);
+  if (!ex) return CFS_Write_Restored(w, e, leaf, nullptr);
+  if (ex->kind == Dos_LeafKind::kOther) {
     w.ctx.Print("Error: %s is in use by a link or special file.\n", target.c_str());
     return false;
   }
-  bool over_container = (w.container_id && Same_File(ex.id, *w.container_id)) ||
+  level.Use(ex);
+  bool over_container = (w.container_id && Same_File(ex->id, *w.container_id)) ||
                         (Container_Path && strcasecmp(target.c_str(), Container_Path) == 0);
   if (over_container) {
     w.ctx.Print("Warning: Tried to UnProtect %s over the Cofferlok.", target.c_str());
@@ -193,14 +207,14 @@ bool CFS_Restore_File(Restore_Walk& w) {
   if (answer < 0) return false;
   if (answer == 0) return Skip_File(w, e);
   // DOS overwrites neither a directory nor a read-only file.
-  if (ex.kind == Dos_LeafKind::kDir) {
+  if (ex->kind == Dos_LeafKind::kDir) {
     w.ctx.Print("Error: %s is a directory and cannot be overwritten.\n", target.c_str());
     return false;
   }
-  if (ex.attrib & kDosAttrReadOnly) {
+  if (ex->attrib & kDosAttrReadOnly) {
     w.ctx.Print("Error: %s is read-only and cannot be overwritten.\n", target.c_str());
     return false;
   }
   w.ctx.Print(" ... UnProtecting...\n");
-  return CFS_Write_Restored(w, e, host, &ex.id);
+  return CFS_Write_Restored(w, e, leaf, &ex->id);
 }

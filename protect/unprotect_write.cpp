@@ -15,10 +15,10 @@ constexpr size_t kWriteBuffer = 1 << 20;
 
 }  // namespace
 
-bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::string& host,
+bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::string& leaf,
                         const Dos_FileId* replace) {
   Dos_TempFile file;
-  if ((host.empty() ? file.Create(e.name) : file.Create(".", host.c_str())) != 0) return false;
+  if (file.Create(".", leaf.c_str()) != 0) return false;
   FILE* out = file.Stream();
   if (!out || setvbuf(out, nullptr, _IOFBF, kWriteBuffer) != 0) return false;
   CFS_Content content;

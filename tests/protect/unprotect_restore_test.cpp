@@ -146,6 +146,25 @@ TEST_F(Unprotect_Restore, TitleKeepsTheEndOfALongPath) {
   }
 }
 
+TEST_F(Unprotect_Restore, NamesTheWalkMadeItselfAreNeverAskedAbout) {
+  // Twins in case and long names whose aliases the walk renumbers as it
+  // adds them: none of them meets another, all come back side by side.
+  Stored top = Dir_Of("TOP", "top",
+                      {File_Of("A~1.TXT", "a.txt", "lower"), File_Of("A~2.TXT", "A.TXT", "upper"),
+                       Dir_Of("D~1", "d", {}), Dir_Of("D~2", "D", {})});
+  for (int i = 1; i <= 12; ++i) {
+    std::string host = "file number " + std::to_string(i) + ".txt";
+    std::string alias = (i < 10 ? "FILENU~" : "FILEN~") + std::to_string(i) + ".TXT";
+    top.entries.push_back(File_Of(alias, host, host));
+  }
+  Make_Container(CFS_FORMAT_SECURE, CFS_KIND_TREE, top);
+  Op_Outcome outcome;
+  EXPECT_EQ(Run(&outcome), 1);
+  EXPECT_EQ(outcome, Op_Outcome::kDone) << messages.text;
+  EXPECT_EQ(question.next, 0u);
+  Expect_Tree(d / "X", Dir_Of("X", "", {top}), true);
+}
+
 TEST_F(Unprotect_Restore, NoReportWindowNoOpening) {
   Make_Container(CFS_FORMAT_SECURE, CFS_KIND_FILE, File_Of("A.TXT", "a.txt", "a"));
   messages.refuse = true;
