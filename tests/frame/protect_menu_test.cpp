@@ -2,15 +2,21 @@
 // menus on a temporary drive.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "container/container_buffers.h"
+#include "container/container_writer.h"
+#include "container/key_schedule.h"
+#include "container/open_container.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_path.h"
 #include "tests/frame/program_run.h"
@@ -57,7 +63,7 @@ void Type(HeadlessTerminal& t, const Keys& keys) {
 // From the bar to the first choice of each item.
 const Keys kToProtectFile = {kEnter, kDown, kEnter, kEnter};
 const Keys kToProtectDir = {kEnter, kDown, kEnter, kDown, kEnter};
-const Keys kToUnprotect = {kEnter, kScan, kDown, kDown, kEnter};
+const Keys kToUnprotect = {kEnter, kDown, kDown, kEnter};
 
 Keys Join(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -270,6 +276,301 @@ TEST(UnprotectMenu, ATargetThatCannotBeEnteredRestoresNothing) {
   EXPECT_EQ(run.run(), 0);
   EXPECT_TRUE(said);
   EXPECT_EQ(Disk(run.drive_c()), before);
+}
+
+// --- whole operations -------------------------------------------------
+
+constexpr const char* kPassword = "Open Sesame";
+constexpr time_t kStamp = 1'600'000'000;  // an even second, as DOS keeps them
+
+// The work polls for Esc between its steps, and each poll is a moment the
+// program is idle; a step this long after the one before runs only where
+// the program waits for a key: a question, or the closing wait.
+constexpr int kWaitMs = 500;
+
+void At_Wait(HeadlessTerminal& t, std::function<void()> check) {
+  t.when_idle(std::move(check), kWaitMs);
+}
+
+Keys Repeat(const char* key, int n) {
+  return Keys(static_cast<size_t>(n), key);
+}
+
+// C:\RESTORE, C:\SRC\A.TXT, C:\VAULT and C:\WORK\PROJ with a file under a
+// long host name and a subdirectory: the tree's rows are the root, RESTORE,
+// SRC, VAULT, WORK, and PROJ right of WORK.
+void Put_Tree(const ProgramRun& run) {
+  for (const char* d : {"restore", "src", "vault", "work", "work/proj", "work/proj/sub"})
+    mkdir((run.drive_c() + "/" + d).c_str(), 0755);
+  const std::pair<const char*, const char*> files[] = {
+      {"src/a.txt", "alpha"},
+      {"work/proj/notes.txt", "notes"},
+      {"work/proj/Quarterly Report 2026.ods", "figures"},
+      {"work/proj/sub/b.txt", "beta"},
+  };
+  for (const auto& [name, text] : files) {
+    std::string host = run.drive_c() + "/" + name;
+    std::ofstream(host) << text;
+    utimbuf times{kStamp, kStamp};
+    utime(host.c_str(), &times);
+  }
+}
+
+time_t Mtime(const std::string& host) {
+  struct stat st {};
+  return stat(host.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+// Whether the container opens with this password; asked while the program
+// runs, which holds the password buffers.
+bool Opens_With(const std::string& host, const char* password) {
+  FILE* f = std::fopen(host.c_str(), "rb");
+  CFS_Container* c = f ? CFS_Open_Stream(f, password) : nullptr;
+  CFS_Close_Container(c);
+  return c != nullptr;
+}
+
+// From the bar: the container C:\VAULT\<name>.CLF, the password, then the
+// source (its tree moves and choosing keys).
+Keys Protect_Keys(const Keys& item, const char* name, const Keys& source) {
+  Keys keys = Join(item, Join({kEnter, kScan}, Join(Repeat(kDown, 3), {kEnter})));
+  keys.push_back(std::string(name) + "\r");
+  keys.push_back(std::string(kPassword) + "\r");
+  return Join(keys, Join({kEnter}, source));
+}
+const Keys kProjSource = {kDown, kDown, kDown, kDown, kRight, kEnter};  // C:\WORK\PROJ
+const Keys kSrcFile = {kDown, kDown, kEnter, kEnter};                   // C:\SRC\A.TXT
+
+// From the Manage Files pull-down with Protect lit: the container in
+// C:\VAULT (the only one there), the target's tree moves, the password.
+Keys Unprotect_Keys(const Keys& target) {
+  Keys keys = Join({kDown, kEnter, kEnter, kScan}, Join(Repeat(kDown, 3), {kEnter, kEnter}));
+  keys = Join(keys, Join({kEnter}, Join(target, {kEnter})));
+  keys.push_back(std::string(kPassword) + "\r");
+  return keys;
+}
+
+TEST(ProtectMenu, ProtectAndUnprotectGoThroughTheMenusToTheirEnd) {
+  struct Case {
+    const char* what;
+    Keys item;
+    Keys source;
+    const char* name;
+    const char* title;
+    const char* done;
+    std::vector<const char*> gone;  // host paths the protect removed
+    Keys target;
+    std::vector<std::pair<const char*, const char*>> restored;  // host path, content
+  } cases[] = {
+      {"directory",
+       kToProtectDir,
+       kProjSource,
+       "proj",
+       "Protect Directory (C:\\WORK\\PROJ\\*.*)",
+       "Done Protecting C:\\VAULT\\proj.CLF.",
+       {"work/proj"},
+       {kDown},  // C:\RESTORE
+       {{"restore/proj/notes.txt", "notes"},
+        {"restore/proj/Quarterly Report 2026.ods", "figures"},
+        {"restore/proj/sub/b.txt", "beta"}}},
+      {"file",
+       kToProtectFile,
+       kSrcFile,
+       "a",
+       "Protect File (C:\\SRC\\A.TXT)",
+       "Done Protecting C:\\VAULT\\a.CLF.",
+       {"src/a.txt"},
+       {kDown, kDown},  // C:\SRC
+       {{"src/a.txt", "alpha"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFS_New_Profile = kProfileFast;
+    ProgramRun run;
+    Put_Tree(run);
+    const std::string container = run.drive_c() + "/vault/" + c.name + ".clf";
+    auto& t = run.term();
+    bool protected_ = false, stored = false, restored = false;
+    t.type("m", kAfterSplashMs);
+    Type(t, Protect_Keys(c.item, c.name, c.source));
+    At_Wait(t, [&] {
+      protected_ = Screen_Text(7, 4, static_cast<int>(strlen(c.title))) == c.title &&
+                   Screen_Find(c.done, nullptr, nullptr) &&
+                   Screen_Find("Hit Any Key to Continue.", nullptr, nullptr);
+      EXPECT_TRUE(protected_) << Screen_Dump();
+    });
+    t.type(" ");
+    t.when_idle([&] {
+      Expect_Back_In_Menu();
+      for (const char* gone : c.gone) EXPECT_FALSE(fs::exists(run.drive_c() + "/" + gone)) << gone;
+      stored = Opens_With(container, kPassword) && !Opens_With(container, "open sesame");
+      EXPECT_TRUE(stored);
+    });
+    Type(t, Unprotect_Keys(c.target));
+    At_Wait(t, [&] {
+      // The container as the file list names it.
+      std::string name = c.name;
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      restored = Screen_Find("Done UnProtecting C:\\VAULT\\" + name + ".CLF.", nullptr, nullptr);
+      EXPECT_TRUE(restored) << Screen_Dump();
+    });
+    t.type(" ");
+    t.when_idle([] { Expect_Back_In_Menu(); });
+    Quit(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(protected_ && stored && restored);
+    EXPECT_FALSE(fs::exists(container));
+    auto disk = Disk(run.drive_c());
+    for (const auto& [path, text] : c.restored) {
+      EXPECT_EQ(disk[path], text) << path;
+      EXPECT_EQ(Mtime(run.drive_c() + "/" + path), kStamp) << path;
+    }
+  }
+}
+
+// A container of that name exists: y replaces it (only at the end, with the
+// new one complete), n and Esc keep it and the file; Y is no answer.
+TEST(ProtectMenu, TheOverwriteQuestionIsAnsweredWithKeys) {
+  struct Case {
+    Keys answer;
+    const char* says;  // after the answer
+    bool replaced;
+  } cases[] = {
+      {{"y"}, "Done Protecting C:\\VAULT\\a.CLF.", true},
+      {{"n"}, "Aborting Protection.", false},
+      {{kEsc}, "Hit Any Key to Continue.", false},
+      {{"Y", "n"}, "Aborting Protection.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.front());
+    CFS_New_Profile = kProfileFast;
+    ProgramRun run;
+    Put_Tree(run);
+    const std::string container = run.drive_c() + "/vault/a.clf";
+    std::ofstream(container) << "old";
+    auto& t = run.term();
+    bool asked = false, answered = false, stored = false;
+    t.type("m", kAfterSplashMs);
+    Type(t, Protect_Keys(kToProtectFile, "a", kSrcFile));
+    At_Wait(t, [&] {
+      asked = Screen_Find("Warning:", nullptr, nullptr) &&
+              Screen_Find("C:\\VAULT\\a.CLF already exists,OverWrite?", nullptr, nullptr);
+      EXPECT_TRUE(asked) << Screen_Dump();
+    });
+    Type(t, c.answer);
+    At_Wait(t, [&] {
+      answered = Screen_Find(c.says, nullptr, nullptr) &&
+                 Screen_Find("Hit Any Key to Continue.", nullptr, nullptr);
+      EXPECT_TRUE(answered) << Screen_Dump();
+      stored = Opens_With(container, kPassword);
+    });
+    t.type(" ");
+    t.when_idle([] { Expect_Back_In_Menu(); });
+    Quit(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(asked && answered);
+    EXPECT_EQ(stored, c.replaced);
+    EXPECT_EQ(fs::exists(run.drive_c() + "/src/a.txt"), !c.replaced);
+    if (!c.replaced) {
+      EXPECT_EQ(Disk(run.drive_c())["vault/a.clf"], "old");
+    }
+  }
+}
+
+// Unprotect into a directory where the file exists: y restores over it, n
+// skips it and keeps the container (its copy would be lost otherwise), Esc
+// stops with both kept.
+TEST(UnprotectMenu, TheFileExistsQuestionIsAnsweredWithKeys) {
+  struct Case {
+    const char* answer;
+    const char* says;
+    const char* file;  // C:\SRC\A.TXT afterwards
+    bool container_kept;
+  } cases[] = {
+      {"y", "Done UnProtecting C:\\VAULT\\A.CLF.", "alpha", false},
+      {"n", " ... skipped", "newer", true},
+      {kEsc, "User Aborted...", "newer", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CFS_New_Profile = kProfileFast;
+    ProgramRun run;
+    Put_Tree(run);
+    const std::string container = run.drive_c() + "/vault/a.clf";
+    auto& t = run.term();
+    bool asked = false, answered = false;
+    t.type("m", kAfterSplashMs);
+    Type(t, Protect_Keys(kToProtectFile, "a", kSrcFile));
+    t.type(" ", kWaitMs);  // the protect's closing wait
+    t.when_idle([&] { std::ofstream(run.drive_c() + "/src/a.txt") << "newer"; });
+    Type(t, Unprotect_Keys({kDown, kDown}));  // into C:\SRC
+    At_Wait(t, [&] {
+      asked = Screen_Find("File Exists, OverWrite? (y/N)", nullptr, nullptr);
+      EXPECT_TRUE(asked) << Screen_Dump();
+    });
+    t.type(c.answer);
+    At_Wait(t, [&] {
+      answered = Screen_Find(c.says, nullptr, nullptr);
+      EXPECT_TRUE(answered) << Screen_Dump();
+    });
+    t.type(" ");
+    t.when_idle([] { Expect_Back_In_Menu(); });
+    Quit(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(asked && answered);
+    EXPECT_EQ(Disk(run.drive_c())["src/a.txt"], c.file);
+    EXPECT_EQ(fs::exists(container), c.container_kept);
+  }
+}
+
+// A long path in the message window's title keeps its end, after "...\".
+TEST(ProtectMenu, ALongPathIsShortenedInTheMessageWindowTitle) {
+  // C:\ and five names of twelve characters: 67 characters.
+  const char* const kDirs[] = {"firstdir.one", "seconddi.two", "thirddir.thr", "fourthdi.fou",
+                               "fifthdir.fiv"};
+  struct Case {
+    const char* what;
+    Keys keys;  // from the bar
+    const char* title;
+    Keys after;  // to the pull-down again
+  } cases[] = {
+      {"file",
+       Join(kToProtectFile,
+            {kEnter, kScan, kEnd, kEnter, "a\r", "Open Sesame\r", kEnter, kEnd, kEnter, kEnter}),
+       "Protect File (...\\NDDI.TWO\\THIRDDIR.THR\\FOURTHDI.FOU\\FIFTHDIR.FIV\\A.TXT)",
+       {" "}},
+      {"directory",
+       Join(kToProtectDir,
+            {kEnter, kScan, kEnter, "deep\r", "Open Sesame\r", kEnter, kEnd, kEnter}),
+       "Protect Directory (...\\I.TWO\\THIRDDIR.THR\\FOURTHDI.FOU\\FIFTHDIR.FIV\\*.*)",
+       {" "}},
+      {"unprotect",
+       Join(kToUnprotect, {kEnter, kScan, kEnd, kEnter, kEnter, kEnter, kEnter}),
+       "UnProtect Cofferlok (...\\IRDDIR.THR\\FOURTHDI.FOU\\FIFTHDIR.FIV\\BOXES.CLF)",
+       {kEsc, " "}},  // the password panel, then the window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFS_New_Profile = kProfileFast;
+    ProgramRun run;
+    std::string host = run.drive_c();
+    for (const char* d : kDirs) {
+      host += std::string("/") + d;
+      mkdir(host.c_str(), 0755);
+    }
+    std::ofstream(host + "/a.txt") << "alpha";
+    Put_Reference_Container(host + "/boxes.clf");
+    auto& t = run.term();
+    std::string title;
+    t.type("m", kAfterSplashMs);
+    Type(t, c.keys);
+    At_Wait(t, [&] { title = Screen_Text(7, 4, static_cast<int>(strlen(c.title))); });
+    Type(t, c.after);
+    t.when_idle([] { Expect_Back_In_Menu(); });
+    Quit(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(title, c.title);
+  }
 }
 
 }  // namespace
