@@ -166,6 +166,7 @@ int Cli_Question::Ask_YesNo(int16_t* answer) {
                 "cofferlok: a question needs an answer: give --yes or --no, or run it on a "
                 "terminal\n");
     unanswered_ = true;
+    out_.Finish();
     return 1;
   }
   out_.Show_Partial();
@@ -181,6 +182,7 @@ int Cli_Question::Ask_YesNo(int16_t* answer) {
   bool yes = false;
   if (tty_.Read_Yes_No(prompt, &yes) != Tty_Read::kOk) {
     if (!shown) tty_.Write("\n");
+    out_.Finish();
     return 1;
   }
   if (!shown) tty_.Write(yes ? "y\n" : "n\n");

@@ -60,7 +60,7 @@ class Cli_Output final : public Message_Sink {
   // The last lines written (the question, for a terminal that is not
   // standard output).
   const std::string& Recent() const { return recent_; }
-  // Ends an unfinished line.
+  // Ends an unfinished line (a question that got no answer, the end).
   void Finish();
 
  private:

@@ -82,7 +82,7 @@ Cli_Result Run_Cofferlok(const std::vector<std::string>& args, const Cli_Run_Opt
       dup2(null_fd, 0);
     }
     dup2(out, 1);
-    dup2(err, 2);
+    if (!options.err_on_terminal) dup2(err, 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -115,7 +115,7 @@ Cli_Result Run_Cofferlok(const std::vector<std::string>& args, const Cli_Run_Opt
     }
     if (done == pid) break;
     if (options.watch)
-      if (int sig = options.watch()) kill(pid, sig);
+      if (int sig = options.watch(result.tty)) kill(pid, sig);
   }
   if (master >= 0) close(master);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

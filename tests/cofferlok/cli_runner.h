@@ -21,9 +21,11 @@ struct Cli_Run_Options {
   // something to it that ends with the piece's expected text.
   bool terminal = false;
   std::vector<std::pair<std::string, std::string>> typed;  // {wait for, then type}
-  // Called every millisecond while the program runs; return a signal
-  // number to send it (0: none).
-  std::function<int()> watch;
+  // Standard error on the terminal too (its text then joins tty).
+  bool err_on_terminal = false;
+  // Called every millisecond while the program runs, with what it wrote to
+  // its terminal so far; returns a signal number to send it (0: none).
+  std::function<int(const std::string& tty)> watch;
   // A shell command run on the same terminal after the program ends (its
   // output joins the program's); the exit status stays the program's.
   std::string then;
