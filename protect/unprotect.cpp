@@ -72,7 +72,7 @@ int CFS_Unprotect(User_Io& io, Op_Outcome* outcome) {
   if (outcome) *outcome = Op_Outcome::kFailed;
   Op_Context ctx(io);
   const char* path = Container_Path ? Container_Path : "";
-  std::string title = "UnProtect Cofferlok (" + Shorten_Path(path, 52, 53).substr(0, 51) + ")";
+  std::string title = "UnProtect Cofferlok (" + Shorten_Path(path, 51) + ")";
   if (io.messages && !io.messages->Begin(title.c_str())) return 0;
   Null_Sink none;
   CFS_Container* c =

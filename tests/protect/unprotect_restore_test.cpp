@@ -115,11 +115,11 @@ TEST_F(Unprotect_Restore, TitleKeepsTheEndOfALongPath) {
     const char* title;
   } cases[] = {
       {"", "UnProtect Cofferlok (C:\\ARCHIVE.CLF)"},
-      // 52 characters are not shortened, but only 51 of them fit.
+      // 51 characters fit whole; 52 keep the path's real end.
+      {"LONGDIR1\\LONGDIR2\\LONGDIR3\\ABCD\\EFGH",
+       "UnProtect Cofferlok (C:\\LONGDIR1\\LONGDIR2\\LONGDIR3\\ABCD\\EFGH\\ARCHIVE.CLF)"},
       {"LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\X",
-       "UnProtect Cofferlok (C:\\LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\X\\ARCHIVE.CL)"},
-      {"LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGDIR5",
-       "UnProtect Cofferlok (...\\1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGDIR5\\ARCHIVE.C)"},
+       "UnProtect Cofferlok (...\\NGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\X\\ARCHIVE.CLF)"},
   };
   for (const auto& t : cases) {
     std::string host_dir = c.path(), dos_dir = "C:";
