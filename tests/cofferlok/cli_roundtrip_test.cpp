@@ -188,7 +188,7 @@ TEST_F(CliRoundTrip, ProtectListCatVerifyUnprotectGiveTheTreeBack) {
     Cli_Result cat = Run({"cat", "--password-file", "pw", "box.clf", path});
     EXPECT_EQ(cat.status, 0) << path << cat.err;
     std::string rel = std::string(path) == "PROJ\\QUARTE~1.ODS" ? "Quarterly Report 2026.ods"
-                                                                 : std::string(path).substr(5);
+                                                                : std::string(path).substr(5);
     EXPECT_EQ(cat.out, before[rel].content) << path;
   }
 
@@ -288,8 +288,7 @@ TEST_F(CliRoundTrip, AnExistingContainerIsReplacedOnlyOnYes) {
     EXPECT_TRUE(Has(r.out, "already exists,OverWrite?\n")) << r.out;
     EXPECT_TRUE(Has(r.err, k.says)) << r.err;
     if (!k.answer.empty()) {
-      EXPECT_TRUE(Has(r.out, "OverWrite?\n" + std::string(k.replaced ? "y" : "n") + "\n"))
-          << r.out;
+      EXPECT_TRUE(Has(r.out, "OverWrite?\n" + std::string(k.replaced ? "y" : "n") + "\n")) << r.out;
     }
     EXPECT_EQ(c.Read("box.clf") != "the old container", k.replaced);
     EXPECT_EQ(c.Exists("src/a.txt"), !k.replaced);
@@ -382,7 +381,8 @@ bool Same_As_Big(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string piece(kBigPiece, '\0');
   for (size_t i = 0; i < kBigPieces; ++i)
-    if (!in.read(piece.data(), kBigPiece) || piece != Random_Bytes(kBigPiece, static_cast<uint32_t>(i)))
+    if (!in.read(piece.data(), kBigPiece) ||
+        piece != Random_Bytes(kBigPiece, static_cast<uint32_t>(i)))
       return false;
   return in.peek() == EOF;
 }
