@@ -81,8 +81,10 @@ bool Cli_Dos_Path(const std::string& operand, Cli_Path_Role role, std::string* d
     real_parent = slash == 0 ? "/" : host.substr(0, slash);
   }
   if (Dos_FromHostPath(host, dos)) return true;
-  // On no drive: the folder holding it gets one (the host's root holds itself).
-  std::string folder = host == "/" ? host : real_parent;
+  // On no drive: the folder holding it gets one, a target directory one of
+  // its own. A folder between them could be renamed in the DOS view by
+  // names coming and going beside it (aliases follow the names).
+  std::string folder = host == "/" || role == Cli_Path_Role::kTargetDir ? host : real_parent;
   std::string on_drive;
   if (!Dos_FromHostPath(folder, &on_drive)) {
     std::string message;

@@ -10,8 +10,8 @@ enum class Cli_Path_Role {
 };
 
 // The DOS path of a host path (relative ones from the working directory).
-// When the folder holding it lies on no drive, that folder gets a drive of
-// its own, as the programs' folder does. False with *error, a line that
-// names the operand as given.
+// When the folder holding it lies on no drive, that folder (a target
+// directory itself) gets a drive of its own, as the programs' folder does.
+// False with *error, a line that names the operand as given.
 bool Cli_Dos_Path(const std::string& operand, Cli_Path_Role role, std::string* dos,
                   std::string* error);
