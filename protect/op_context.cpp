@@ -29,7 +29,10 @@ int Op_Context::Ask() {
 
 std::string Shorten_Path(const std::string& path, size_t room) {
   if (path.size() <= room || room < 5) return path;
-  return "...\\" + path.substr(path.size() - (room - 4));
+  std::string tail = path.substr(path.size() - (room - 4));
+  // The mark brings its own backslash.
+  if (tail[0] == '\\') tail.erase(0, 1);
+  return "...\\" + tail;
 }
 
 std::string Join_Dos_Path(const std::string& dir, const std::string& name) {

@@ -120,6 +120,9 @@ TEST_F(Unprotect_Restore, TitleKeepsTheEndOfALongPath) {
        "UnProtect Cofferlok (C:\\LONGDIR1\\LONGDIR2\\LONGDIR3\\ABC\\EFGH\\ARCHIVE.CLF)"},
       {"LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\X",
        "UnProtect Cofferlok (...\\GDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\X\\ARCHIVE.CLF)"},
+      // A cut that falls on a backslash does not double it.
+      {"LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\ABCDEF",
+       "UnProtect Cofferlok (...\\LONGDIR2\\LONGDIR3\\LONGDIR4\\ABCDEF\\ARCHIVE.CLF)"},
   };
   for (const auto& t : cases) {
     std::string host_dir = c.path(), dos_dir = "C:";
