@@ -1,6 +1,5 @@
 #include "container/container_check.h"
 
-#include <climits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -41,7 +40,6 @@ CFS_Check_Status Check(FILE* stream, CFS_Check_Result* r) {
   if (!cipher) return CFS_CHECK_NOT_OPEN;
   int64_t size = CFS_Stream_Size(stream);
   if (size < 0) return CFS_CHECK_IO;
-  if (size > INT32_MAX) return CFS_CHECK_TOO_LARGE;
   bool secure = cipher->Format() == CFS_FORMAT_SECURE;
   const int64_t mac_size = static_cast<int64_t>(CFS_Mac_Size(cipher->Mac_Kind()));
   int64_t mac_at = size - mac_size;
@@ -99,8 +97,6 @@ const char* CFS_Check_Text(CFS_Check_Status status) {
       return "the container cannot be read";
     case CFS_CHECK_TOO_SHORT:
       return "the container is too short";
-    case CFS_CHECK_TOO_LARGE:
-      return "the container is too large";
     case CFS_CHECK_BAD_MAC:
       return "the container has been changed or damaged";
     case CFS_CHECK_BAD_BODY:

@@ -3,7 +3,6 @@
 #include <sodium.h>
 #include <strings.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -105,8 +104,7 @@ bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n) {
   if (writer.mac && !writer.mac->Update(static_cast<const uint8_t*>(data), written))
     writer.broken = true;
   writer.pos += static_cast<int64_t>(written);
-  // Positions in a container are signed 32-bit.
-  if (!ok || writer.pos > INT32_MAX) writer.broken = true;
+  if (!ok) writer.broken = true;
   return ok && !writer.broken;
 }
 

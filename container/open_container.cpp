@@ -45,8 +45,6 @@ const char* Refusal(CFS_Check_Status status) {
   switch (status) {
     case CFS_CHECK_IO:
       return "The file cannot be read to its end: nothing of it is used.\n";
-    case CFS_CHECK_TOO_LARGE:
-      return "Too large for a Cofferlok file: nothing of it is used.\n";
     default:
       return "Changed or damaged since it was protected: nothing of it is used.\n";
   }
