@@ -1,0 +1,119 @@
+#include <strings.h>
+
+#include <cstring>
+
+#include "container/container_buffers.h"
+#include "container/container_writer.h"
+#include "protect/protect_run.h"
+#include "tree/file_list.h"
+#include "tree/tree_paths.h"
+
+namespace {
+
+const char* Chosen_Name(const Sel_List* selection) {
+  if (!selection || !selection->files || selection->count <= 0 || !selection->files[0]) return "";
+  return selection->files[0]->name;
+}
+
+}  // namespace
+
+int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& options,
+                     Op_Outcome* outcome) {
+  Protect_Run run(io);
+  run.ctx.Clear_Abort();
+  auto* node = selection ? static_cast<DT_Node*>(selection->dir) : nullptr;
+  const char* name = Chosen_Name(selection);
+  char path[kPathSize] = "";
+  if (node && !DT_makepath(node, path)) path[0] = 0;
+  size_t name_len = std::strlen(name);
+  std::string title = "Protect File (" +
+                      Shorten_Path(path, 57 - name_len, 58 - name_len).substr(0, 56 - name_len) +
+                      "\\" + name + ")";
+  if (!Protect_Begin(run, title)) {
+    Protect_Finish(run, Op_Outcome::kFailed, outcome);
+    return 0;
+  }
+  auto finish = [&](Op_Outcome result, int value) {
+    Protect_End(run, result, outcome);
+    DT_GoTo(Home_Path);
+    return value;
+  };
+  if (!name[0] || !path[0] || !Container_Path) {
+    run.ctx.Print("Error Invalid file selection\n");
+    Protect_End(run, Op_Outcome::kFailed, outcome);
+    return 0;
+  }
+  bool created = false;
+  bool result = false;
+  if (!run.ctx.Poll()) {
+    std::string dir = Protect_Join(path, "");
+    DT_ChangeDir(dir.c_str());
+    std::string source = dir + name;
+    if (strcasecmp(source.c_str(), Container_Path) == 0) {
+      run.ctx.Print(
+          "Error: attempted to protect file:%s\n as %s\nYou cannot Protect a file under its "
+          "original name.\n",
+          source.c_str(), Container_Path);
+      return finish(Op_Outcome::kFailed, 0);
+    }
+    std::vector<Found_File> files;
+    if (!Protect_Find_Files(path, name, &files) || files.empty()) {
+      run.ctx.Print("Error Invalid file selection\n");
+      return finish(Op_Outcome::kFailed, 0);
+    }
+    if (files[0].too_large) {
+      run.ctx.Print("%s is 2 GB or larger: a Cofferlok file cannot hold it; kept.\n",
+                    source.c_str());
+      return finish(Op_Outcome::kFailed, 0);
+    }
+    files.resize(1);
+    bool replacing = false;
+    Dos_FileId replace;
+    int go = Protect_Ask_Overwrite(run, &replacing, &replace);
+    if (go < 0) return finish(Op_Outcome::kAborted, 0);
+    if (go == 0) return finish(Op_Outcome::kFailed, 0);
+    if (run.container.Create(Container_Path) != 0) {
+      run.ctx.Print("Error openning %s for writing.\n", Container_Path);
+      return finish(Op_Outcome::kFailed, 0);
+    }
+    created = true;
+    run.out = run.container.stream();
+    if (!run.ctx.Poll()) {
+      if (Progress_Sink* progress = io.progress) {
+        progress->Total(Protect_Bytes_Of(files));
+      }
+      run.dir = path;
+      if (!CFS_Begin_Container(run.out, CFS_Pass_Buffer)) {
+        run.ctx.Print("Error writing to %s.\n", Container_Path);
+        run.error_told = true;
+      } else {
+        CFS_Write_Kind(run.out, CFS_KIND_FILE);
+        result = CFS_Write_Files(run, files);
+      }
+    }
+    if (!run.ctx.aborted() && result) {
+      // The source goes only once its container is in place and reads back.
+      if (!Protect_Commit(run, replacing ? &replace : nullptr))
+        return finish(Op_Outcome::kFailed, 1);
+      run.ctx.Print("Done Protecting %s.\n", Container_Path);
+      bool deleted = options.keep || CFS_Delete_Files(run, path, name);
+      Op_Outcome done = deleted             ? Op_Outcome::kDone
+                        : run.ctx.aborted() ? Op_Outcome::kAborted
+                                            : Op_Outcome::kFailed;
+      return finish(done, 1);
+    }
+  }
+  if (run.ctx.aborted()) {
+    run.ctx.Print("User Aborted...\n");
+    if (created) {
+      run.container.Discard();
+      run.ctx.Print("%s Deleted.\n", Container_Path);
+    }
+    return finish(Op_Outcome::kAborted, 1);
+  }
+  // A read or write error: the incomplete container goes, the source stays.
+  if (!run.error_told) run.ctx.Print("Error reading.\n");
+  run.ctx.Print("Deleting %s.\n", Container_Path);
+  run.container.Discard();
+  return finish(Op_Outcome::kFailed, 1);
+}

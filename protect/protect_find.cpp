@@ -1,0 +1,57 @@
+#include <climits>
+
+#include "platform/dos/dos_attrib.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_file_id.h"
+#include "protect/protect_run.h"
+#include "tree/tree_paths.h"
+
+bool Protect_Find_Files(const std::string& dir, const char* pattern,
+                        std::vector<Found_File>* files) {
+  files->clear();
+  std::string full = Protect_Join(dir, pattern);
+  Found_File f;
+  int err = Dos_FindFirst(full.c_str(), kSearchAll, &f.rec);
+  // Nothing found is an empty directory; anything else is a failed search.
+  if (err == kDosFileNotFound || err == kDosNoMoreFiles) return true;
+  if (err) return false;
+  do {
+    if (f.rec.attrib & kDosAttrDirectory) continue;
+    // Gone between the listing and now: nothing to store.
+    if (Dos_FindId(&f.rec, &f.id) != 0) continue;
+    f.too_large = false;
+    // The record's size stops at 2 GiB - 1; the host size tells the rest.
+    if (f.rec.size == INT32_MAX) {
+      Dos_FileStamp stamp;
+      std::string path = Protect_Join(dir, f.rec.name);
+      f.too_large = Dos_GetFileStamp(path.c_str(), &stamp) == 0 && stamp.size > INT32_MAX;
+    }
+    files->push_back(f);
+  } while (Dos_FindNext(&f.rec) == 0);
+  return true;
+}
+
+int CFS_Count_Files(const std::vector<Found_File>& files) {
+  int n = 0;
+  for (const Found_File& f : files) n += !f.too_large;
+  return n;
+}
+
+int64_t Protect_Bytes_Of(const std::vector<Found_File>& files) {
+  int64_t sum = 0;
+  for (const Found_File& f : files)
+    if (!f.too_large) sum += f.rec.size;
+  return sum;
+}
+
+int64_t Protect_Tree_Bytes(DT_Node* node, bool with_siblings) {
+  int64_t sum = 0;
+  for (DT_Node* n = node; n; n = with_siblings ? n->next : nullptr) {
+    char path[kPathSize];
+    std::vector<Found_File> files;
+    if (DT_makepath(n, path) && Protect_Find_Files(path, "*.*", &files))
+      sum += Protect_Bytes_Of(files);
+    sum += Protect_Tree_Bytes(n->child, true);
+  }
+  return sum;
+}

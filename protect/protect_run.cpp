@@ -1,0 +1,143 @@
+#include "protect/protect_run.h"
+
+#include <stdio_ext.h>
+
+#include <cerrno>
+#include <new>
+
+#include "container/cipher.h"
+#include "container/container_buffers.h"
+#include "container/container_check.h"
+#include "container/container_writer.h"
+#include "platform/dos/dos_attrib.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_file_id.h"
+
+std::string Protect_Join(const std::string& dir, const char* name) {
+  if (!dir.empty() && dir.back() == '\\') return dir + name;
+  return dir + "\\" + name;
+}
+
+bool Protect_Begin(Protect_Run& run, const std::string& title) {
+  Message_Sink* sink = run.ctx.io().messages;
+  return !sink || sink->Begin(title.c_str());
+}
+
+void Protect_Finish(Protect_Run& run, Op_Outcome outcome, Op_Outcome* out) {
+  if (Progress_Sink* progress = run.ctx.io().progress) progress->Finish();
+  if (out) *out = outcome;
+}
+
+void Protect_End(Protect_Run& run, Op_Outcome outcome, Op_Outcome* out) {
+  if (Message_Sink* sink = run.ctx.io().messages) sink->End();
+  Protect_Finish(run, outcome, out);
+}
+
+int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace) {
+  *exists = false;
+  Dos_FindRec rec;
+  if (Dos_FindFirst(Container_Path, kSearchAll, &rec) != 0) return 1;
+  *exists = true;
+  bool read_only = rec.attrib & kDosAttrReadOnly;
+  bool have_id = Dos_FindId(&rec, replace) == 0;
+  Dos_FindClose(&rec);
+  run.ctx.Print("Warning:\n%s already exists,OverWrite?\n", Container_Path);
+  int answer = run.ctx.Ask();
+  if (answer < 0) return -1;
+  if (answer == 0) {
+    run.ctx.Print("Aborting Protection.\n");
+    return 0;
+  }
+  // As in DOS, a read-only file cannot be written over.
+  if (read_only || !have_id) {
+    run.ctx.Print("Error openning %s for writing.\n", Container_Path);
+    return 0;
+  }
+  return 1;
+}
+
+ssize_t Protect_Container::Put(void* self, const char* data, size_t n) {
+  auto* box = static_cast<Protect_Container*>(self);
+  if (box->temp_.Write(data, n) != 0) {
+    errno = EIO;
+    return -1;
+  }
+  box->written_ += static_cast<int64_t>(n);
+  return static_cast<ssize_t>(n);
+}
+
+// Only where the stream stands is asked (the writer checks its position).
+int Protect_Container::Seek(void* self, off64_t* offset, int whence) {
+  auto* box = static_cast<Protect_Container*>(self);
+  if ((whence == SEEK_CUR && *offset == 0) || (whence == SEEK_SET && *offset == box->written_)) {
+    *offset = box->written_;
+    return 0;
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+int Protect_Container::Create(const char* path) {
+  Discard();
+  if (!buffer_) buffer_.reset(new (std::nothrow) char[kBulkBuffer]);
+  if (!buffer_) return kDosNoMemory;
+  if (int err = temp_.Create(path)) return err;
+  written_ = 0;
+  cookie_io_functions_t io = {nullptr, Put, Seek, nullptr};
+  stream_ = fopencookie(this, "wb", io);
+  if (!stream_ || setvbuf(stream_, buffer_.get(), _IOFBF, kBulkBuffer) != 0) {
+    Discard();
+    return kDosNoMemory;
+  }
+  return 0;
+}
+
+void Protect_Container::Close_Stream() {
+  if (!stream_) return;
+  __fpurge(stream_);  // what was not written yet is dropped with the rest
+  std::fclose(stream_);
+  stream_ = nullptr;
+}
+
+int Protect_Container::Commit(const Dos_FileId* replace, uint32_t entries) {
+  if (!stream_) return kDosInvalidHandle;
+  bool finished = CFS_Finish_Container(stream_);
+  // What is still buffered goes out at the close; a failed write shows in
+  // the temporary's commit too.
+  finished = std::fclose(stream_) == 0 && finished;
+  stream_ = nullptr;
+  if (!finished) {
+    Discard();
+    return kDosWriteFault;
+  }
+  auto check = [entries](FILE* on_disk) {
+    CFS_Check_Result result;
+    return CFS_Check_Container(on_disk, &result) && result.entries == entries;
+  };
+  int err = temp_.Commit(replace, check);
+  CFS_Forget_Container();
+  return err;
+}
+
+void Protect_Container::Discard() {
+  if (stream_) {
+    CFS_Abandon_Container();
+    CFS_Forget_Container();
+  }
+  Close_Stream();
+  temp_.Abort();
+}
+
+bool Protect_Commit(Protect_Run& run, const Dos_FileId* replace) {
+  int err = run.container.Commit(replace, run.entries);
+  run.out = nullptr;
+  if (err == 0) return true;
+  if (err == kDosDataError)
+    run.ctx.Print("Error: %s does not read back as it was written.\n", Container_Path);
+  else if (err == kDosFileExists || err == kDosFileNotFound)
+    run.ctx.Print("Error: %s appeared or changed meanwhile; it is left as it is.\n",
+                  Container_Path);
+  else
+    run.ctx.Print("Error writing to %s.\n", Container_Path);
+  return false;
+}

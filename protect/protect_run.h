@@ -1,0 +1,134 @@
+#pragma once
+// The pieces Protect File and Protect Directory share: what one run keeps
+// (its report, the new container, what was stored and must be checked
+// before it is deleted) and the writers and deleters that work on it.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/records.h"
+#include "platform/dos/dos_durable.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_temp_file.h"
+#include "protect/op_context.h"
+#include "protect/protect.h"
+#include "tree/dir_tree.h"
+
+// Every attribute bit a search can ask for (volume labels never come).
+constexpr uint8_t kSearchAll = 0x37;
+// Reads and writes of the bulk go to the system in pieces this large.
+constexpr size_t kBulkBuffer = 1u << 20;
+
+// A file the search found: its record, its identity, and whether it is too
+// large for a container (its host size, which the record cannot hold).
+struct Found_File {
+  Dos_FindRec rec;
+  Dos_FileId id;
+  bool too_large = false;
+};
+
+// A stored file as it was read, so that only that file, unchanged, goes.
+struct Stored_Source {
+  std::string name;  // DOS name
+  Dos_FileStamp stamp;
+};
+
+// The container being written: a temporary in its target directory behind
+// a stream with a large buffer, whose writes reach the disk through the DOS
+// layer's calls (so a full disk can be made to happen anywhere), put under
+// its name only when complete and checked.
+class Protect_Container {
+ public:
+  // 0 or the DOS error of the creation.
+  int Create(const char* path);
+  FILE* stream() const { return stream_; }
+  // Ends the container (trailer, check value), then commits it: fsynced,
+  // read back and checked to hold `entries` entries, renamed into place
+  // (over `replace` only), directory fsynced. 0 or a DOS error; on an error
+  // the temporary is gone and the target is as it was.
+  int Commit(const Dos_FileId* replace, uint32_t entries);
+  // Drops the temporary; the target is untouched.
+  void Discard();
+  bool active() const { return temp_.active(); }
+
+ private:
+  static ssize_t Put(void* self, const char* data, size_t n);
+  static int Seek(void* self, off64_t* offset, int whence);
+  void Close_Stream();
+
+  std::unique_ptr<char[]> buffer_;  // outlives the stream (declared first)
+  Dos_TempFile temp_;
+  FILE* stream_ = nullptr;
+  int64_t written_ = 0;  // bytes handed to the temporary
+};
+
+struct Protect_Run {
+  explicit Protect_Run(User_Io& io) : ctx(io) {}
+  Op_Context ctx;
+  Protect_Container container;
+  FILE* out = nullptr;                  // the container's stream while it is written
+  uint32_t entries = 0;                 // entries written, for the read-back check
+  std::unique_ptr<char[]> read_buffer;  // the sources' stream buffer, reused
+  // Stored files by their directory's path (DT_makepath form), in order.
+  std::map<std::string, std::vector<Stored_Source>> stored;
+  // Identities of the stored directories, by path.
+  std::map<std::string, Dos_FileId> dirs;
+  std::string dir;          // the directory whose files are being written
+  bool error_told = false;  // a read or write error line was printed
+};
+
+// "<dir>\<name>", without a second backslash after a root.
+std::string Protect_Join(const std::string& dir, const char* name);
+
+// The report opens under the title: false when the sink cannot have it.
+bool Protect_Begin(Protect_Run& run, const std::string& title);
+// Every end: the progress is over and the outcome told; End also closes
+// the report.
+void Protect_Finish(Protect_Run& run, Op_Outcome outcome, Op_Outcome* out);
+void Protect_End(Protect_Run& run, Op_Outcome outcome, Op_Outcome* out);
+
+// After the overwrite question: -1 stop (Esc), 0 answered n (told), 1 go
+// on; *exists and *replace tell what may be replaced.
+int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace);
+// Commits the container and says why when it cannot: true when it is in
+// place.
+bool Protect_Commit(Protect_Run& run, const Dos_FileId* replace);
+
+// A drive's whole host file system, or a directory holding this program,
+// is refused (told): false then.
+bool Protect_Allowed(Protect_Run& run, const char* dir_path);
+// The host folder of the running program ("" when unknown); tests set it.
+const std::string& Protect_Program_Folder();
+void Protect_Set_Program_Folder(const std::string& host_dir);
+
+// The files (not directories) a search of pattern finds in the directory,
+// in search order; false when the search itself failed.
+bool Protect_Find_Files(const std::string& dir, const char* pattern,
+                        std::vector<Found_File>* files);
+// What the progress line counts: the bytes that would be stored.
+int64_t Protect_Bytes_Of(const std::vector<Found_File>& files);
+int64_t Protect_Tree_Bytes(DT_Node* node, bool with_siblings);
+
+// The writers, relative to the current directory; true on success.
+int CFS_Count_Files(const std::vector<Found_File>& files);
+bool CFS_Write_Files(Protect_Run& run, const std::vector<Found_File>& files);
+bool CFS_Write_File(Protect_Run& run, const Found_File& file);
+bool CFS_Write_Dir_Content(Protect_Run& run, DT_Node* node, int depth);
+// The directory's own entry, from a search made inside it.
+bool CFS_Write_Dir_Entry_Of(Protect_Run& run, const char* dir_path);
+// One file's content: 4096-byte chunks, a poll before each.
+enum class Copy_Result { kDone, kReadError, kWriteError, kStopped, kNoMemory };
+Copy_Result CFS_Copy_Content(Protect_Run& run, FILE* source, int32_t size);
+
+// The deleters: only what was stored, only when unchanged.
+bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, const char* pattern);
+bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top);
+
+// Protect Directory's container: created and begun in the target
+// directory, or false (told).
+bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_buffer,
+                               Dos_FileId* replace, bool* replacing);
+bool CFS_Outside_Tree(DT_Node* node);
