@@ -11,9 +11,11 @@ class CFS_Write_Behind {
  public:
   // For stream's descriptor; a stream without one (fileno -1) is left alone.
   void Attach(FILE* stream);
-  // Call after writing: bytes before `pos` that the stream has handed to
-  // the kernel are sent on, a window at a time; the window before the one
-  // just sent is waited for.
+  // For a descriptor written directly, from offset `at` on.
+  void Attach_Fd(int fd, off_t at);
+  // Call after writing: bytes before `pos` that the stream (if any) has
+  // handed to the kernel are sent on, a window at a time; the window
+  // before the one just sent is waited for.
   void Wrote(off_t pos);
 
  private:
