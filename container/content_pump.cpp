@@ -253,7 +253,8 @@ CFS_Pump_Status CFS_Content_Pump(const CFS_Pump& p, uint32_t* done) {
   if (!p.to) return CFS_PUMP_WRITE_FAILED;
   if (!p.content) return CFS_PUMP_CIPHER_FAILED;
   if (p.size == 0) return CFS_PUMP_OK;
-  Hint_Sequential(p.from);
+  // One read holds a small content whole: the hint would only cost a call.
+  if (p.size > kBlock) Hint_Sequential(p.from);
   if (p.size >= kPumpThreadedFrom) {
     Pipeline pipeline(p);
     if (pipeline.Ready()) return pipeline.Run(d);
