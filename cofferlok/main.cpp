@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "cofferlok/cli_args.h"
+#include "cofferlok/cli_verbs.h"
 #include "frame/startup.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos_stream.h"
@@ -23,15 +26,33 @@ std::string Executable_Path() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Sig_ForbidCoreDumps();
+  Cli_Command command;
+  std::string error;
+  if (Cli_Parse(std::vector<std::string>(argv + 1, argv + argc), &command, &error)) {
+    fprintf(stderr, "cofferlok: %s\nUsage: %s\nTry 'cofferlok --help'.\n", error.c_str(),
+            Cli_Usage(command.verb));
+    return kExitUsage;
+  }
+  if (command.verb == Cli_Verb::kHelp) {
+    fputs(Cli_Help().c_str(), stdout);
+    return kExitDone;
+  }
+  if (command.verb == Cli_Verb::kVersion) {
+    printf("%s\n", Cli_Version());
+    return kExitDone;
+  }
+
   std::string exe = Executable_Path();
   std::string dir = exe.substr(0, exe.rfind('/') + 1);
   std::string message;
   if (Dos_Init(dir.empty() ? "/" : dir, &message) != 0) {
     fprintf(stderr, "cofferlok: %s\n", message.c_str());
-    return 1;
+    return kExitFailed;
   }
+  if (command.verb != Cli_Verb::kMenus) return Cli_Run(command, dir);
+
   std::string prog_path;
   if (!Dos_FromHostPath(exe, &prog_path)) {
     fprintf(stderr, "cofferlok: cannot find the program's own directory on a drive\n");

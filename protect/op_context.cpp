@@ -27,9 +27,12 @@ int Op_Context::Ask() {
   return answer ? 1 : 0;
 }
 
-std::string Shorten_Path(const std::string& path, size_t limit, size_t keep) {
-  if (path.size() <= limit || keep < 4 || keep > path.size()) return path;
-  std::string tail = path.substr(path.size() - keep);
-  tail.replace(0, 4, "...\\");
-  return tail;
+std::string Shorten_Path(const std::string& path, size_t room) {
+  if (path.size() <= room || room < 5) return path;
+  return "...\\" + path.substr(path.size() - (room - 4));
+}
+
+std::string Join_Dos_Path(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '\\') return dir + name;
+  return dir + "\\" + name;
 }

@@ -24,6 +24,10 @@ class Op_Context {
   bool aborted_ = false;
 };
 
-// A path for a title: when longer than `limit`, its last `keep` characters
-// with the first four of them overwritten by "...\".
-std::string Shorten_Path(const std::string& path, size_t limit, size_t keep);
+// A path for a title that has room for `room` characters: the path itself
+// when it fits, else "...\" and the path's last room - 4 characters, so the
+// title always ends with the real end of the path.
+std::string Shorten_Path(const std::string& path, size_t room);
+// dir and name with one backslash between them ("C:\" + "A.TXT" gives
+// "C:\A.TXT", not "C:\\A.TXT").
+std::string Join_Dos_Path(const std::string& dir, const std::string& name);

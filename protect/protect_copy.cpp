@@ -47,7 +47,7 @@ bool CFS_Write_File(Protect_Run& run, const Found_File& file) {
   entry.size = file.rec.size;
   if (!run.read_buffer) run.read_buffer.reset(new (std::nothrow) char[kBulkBuffer]);
   if (!run.read_buffer) return false;
-  std::string path = Protect_Join(run.dir, entry.name);
+  std::string path = Join_Dos_Path(run.dir, entry.name);
   // Only the file the search found, by its identity.
   FILE* source = Dos_FOpen(path.c_str(), "rb", file.id);
   if (!source) return false;

@@ -50,8 +50,8 @@ bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, const char* patt
     for (const Stored_Source& source : it->second) {
       if (run.ctx.Poll()) break;
       stored.insert(source.name);
-      run.ctx.Print("%s\\%s...", dir.c_str(), source.name.c_str());
-      std::string path = Protect_Join(dir, source.name.c_str());
+      run.ctx.Print("%s...", Join_Dos_Path(dir, source.name).c_str());
+      std::string path = Join_Dos_Path(dir, source.name.c_str());
       Dos_Change change = Dos_Change::kNone;
       int err = Dos_DeleteIfUnchanged(path.c_str(), source.stamp, &change);
       if (err == 0) {
@@ -76,7 +76,7 @@ bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, const char* patt
   if (Protect_Find_Files(dir, pattern, &files)) {
     for (const Found_File& f : files)
       if (!stored.count(f.rec.name))
-        run.ctx.Print("%s\\%s... Kept: not in the container\n", dir.c_str(), f.rec.name);
+        run.ctx.Print("%s... Kept: not in the container\n", Join_Dos_Path(dir, f.rec.name).c_str());
   }
   return true;
 }

@@ -61,7 +61,7 @@ int CFS_Protect_Dir(Sel_List* selection, User_Io& io, const Protect_Options& opt
     Protect_Finish(run, Op_Outcome::kFailed, outcome);
     return 0;
   }
-  std::string title = "Protect Directory (" + Shorten_Path(path, 49, 50).substr(0, 48) + "\\*.*)";
+  std::string title = "Protect Directory (" + Join_Dos_Path(Shorten_Path(path, 48), "*.*") + ")";
   if (!Protect_Begin(run, title)) {
     Protect_Finish(run, Op_Outcome::kFailed, outcome);
     return 0;

@@ -26,9 +26,9 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
   char path[kPathSize] = "";
   if (node && !DT_makepath(node, path)) path[0] = 0;
   size_t name_len = std::strlen(name);
-  std::string title = "Protect File (" +
-                      Shorten_Path(path, 57 - name_len, 58 - name_len).substr(0, 56 - name_len) +
-                      "\\" + name + ")";
+  // 14 + 56 - name + 1 + name + 1: the title keeps to 72 columns.
+  std::string title =
+      "Protect File (" + Join_Dos_Path(Shorten_Path(path, 56 - name_len), name) + ")";
   if (!Protect_Begin(run, title)) {
     Protect_Finish(run, Op_Outcome::kFailed, outcome);
     return 0;
@@ -46,7 +46,7 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
   bool created = false;
   bool result = false;
   if (!run.ctx.Poll()) {
-    std::string dir = Protect_Join(path, "");
+    std::string dir = Join_Dos_Path(path, "");
     DT_ChangeDir(dir.c_str());
     std::string source = dir + name;
     if (strcasecmp(source.c_str(), Container_Path) == 0) {

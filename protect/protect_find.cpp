@@ -9,7 +9,7 @@
 bool Protect_Find_Files(const std::string& dir, const char* pattern,
                         std::vector<Found_File>* files) {
   files->clear();
-  std::string full = Protect_Join(dir, pattern);
+  std::string full = Join_Dos_Path(dir, pattern);
   Found_File f;
   int err = Dos_FindFirst(full.c_str(), kSearchAll, &f.rec);
   // Nothing found is an empty directory; anything else is a failed search.
@@ -23,7 +23,7 @@ bool Protect_Find_Files(const std::string& dir, const char* pattern,
     // The record's size stops at 2 GiB - 1; the host size tells the rest.
     if (f.rec.size == INT32_MAX) {
       Dos_FileStamp stamp;
-      std::string path = Protect_Join(dir, f.rec.name);
+      std::string path = Join_Dos_Path(dir, f.rec.name);
       f.too_large = Dos_GetFileStamp(path.c_str(), &stamp) == 0 && stamp.size > INT32_MAX;
     }
     files->push_back(f);

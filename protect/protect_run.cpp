@@ -13,11 +13,6 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
 
-std::string Protect_Join(const std::string& dir, const char* name) {
-  if (!dir.empty() && dir.back() == '\\') return dir + name;
-  return dir + "\\" + name;
-}
-
 bool Protect_Begin(Protect_Run& run, const std::string& title) {
   Message_Sink* sink = run.ctx.io().messages;
   return !sink || sink->Begin(title.c_str());

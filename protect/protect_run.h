@@ -80,9 +80,6 @@ struct Protect_Run {
   bool error_told = false;  // a read or write error line was printed
 };
 
-// "<dir>\<name>", without a second backslash after a root.
-std::string Protect_Join(const std::string& dir, const char* name);
-
 // The report opens under the title: false when the sink cannot have it.
 bool Protect_Begin(Protect_Run& run, const std::string& title);
 // Every end: the progress is over and the outcome told; End also closes

@@ -20,7 +20,7 @@ int Children(const DT_Node* node) {
 // Steps of one directory before it goes on to its siblings: its files,
 // then its children's subtrees.
 bool Write_Own(Protect_Run& run, DT_Node* node, int depth, const char* path) {
-  run.ctx.Print("Protecting %s\\*.* :\n", path);
+  run.ctx.Print("Protecting %s :\n", Join_Dos_Path(path, "*.*").c_str());
   run.dir = path;
   std::vector<Found_File> files;
   if (!Protect_Find_Files(path, "*.*", &files)) return false;
@@ -47,7 +47,7 @@ bool CFS_Write_Files(Protect_Run& run, const std::vector<Found_File>& files) {
     if (f.too_large) {
       // The format's sizes are 32-bit: the file stays where it is.
       run.ctx.Print("%s is 2 GB or larger: a Cofferlok file cannot hold it; kept.\n",
-                    Protect_Join(run.dir, f.rec.name).c_str());
+                    Join_Dos_Path(run.dir, f.rec.name).c_str());
       continue;
     }
     if (!CFS_Write_File(run, f)) return false;
@@ -112,9 +112,9 @@ bool CFS_Write_Dir_Content(Protect_Run& run, DT_Node* node, int depth) {
         (Dos_ChDir("..") != 0 || Dos_ChDir(nodes[k]->find->name) != 0))
       ok = false;
     if (ok)
-      run.ctx.Print("Done protecting %s\\*.* .\n", paths[k].c_str());
+      run.ctx.Print("Done protecting %s .\n", Join_Dos_Path(paths[k], "*.*").c_str());
     else
-      run.ctx.Print("Error protecting %s\\*.* .\n", paths[k].c_str());
+      run.ctx.Print("Error protecting %s .\n", Join_Dos_Path(paths[k], "*.*").c_str());
   }
   return ok;
 }

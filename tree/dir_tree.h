@@ -59,6 +59,16 @@ void DT_ScanDrive(DT_Drive* drive);
 // The subdirectories of the current directory as a sibling list under parent.
 DT_Node* DT_ScanDir(DT_Node* parent);
 void DT_SortTree(DT_Node* root);
+// Without scanning a whole drive (the command line): puts the chain of
+// directories from the drive's root down to dos_path into the drive's tree,
+// each in its place among siblings already there, and returns the last;
+// null when a directory of the path cannot be entered. A tree built so is
+// partial: DT_Prepare takes it as scanned.
+DT_Node* DT_AddPath(const char* dos_path);
+// Scans the subdirectories below node afresh (sorted, as a drive scan gives
+// them), in place of the children it had. False when the directory cannot
+// be read or memory ran out (the tree below it is then incomplete).
+bool DT_ScanBelow(DT_Node* node);
 // Scans the drive of `path` (or `drive`) when needed and builds its tree
 // window; true when the drive now has one.
 bool DT_Prepare(const char* path);

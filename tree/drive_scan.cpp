@@ -17,6 +17,7 @@ void* g_notice_slot = nullptr;
 // left out because their DOS paths would pass 260 bytes.
 int32_t g_count = 0;
 int32_t g_too_long = 0;
+bool g_out_of_memory = false;
 
 // One directory's subdirectories as a sibling list; the walk keeps the
 // layout counters as the tree window needs them. dos_len is the length of
@@ -39,6 +40,7 @@ DT_Node* ScanDir(Dos_ScanDir* dir, DT_Node* parent, size_t dos_len) {
     DT_Node* node = DT_NewNode();
     if (!node) {
       // Out of memory: this directory is shown without subdirectories.
+      g_out_of_memory = true;
       Dos_ScanClose(child_dir);
       DT_FreeTree(first);
       return nullptr;
@@ -77,6 +79,29 @@ DT_Node* DT_ScanDir(DT_Node* parent) {
   return first;
 }
 
+bool DT_ScanBelow(DT_Node* node) {
+  char path[kPathSize];
+  if (!DT_makepath(node, path)) return false;
+  Dos_ScanDir* dir = Dos_ScanOpen(path, nullptr);
+  if (!dir) return false;
+  DT_FreeTree(node->child);
+  node->child = nullptr;
+  // The layout counters belong to the tree windows; this tree gets none.
+  int32_t x = DT_X, max_x = DT_Max_X, rows = DT_Rows;
+  g_count = 0;
+  g_too_long = 0;
+  g_out_of_memory = false;
+  node->child = ScanDir(dir, node, std::strlen(path));
+  Dos_ScanClose(dir);
+  DT_X = x, DT_Max_X = max_x, DT_Rows = rows;
+  DT_SortTree(node);
+  if (DT_Drive* drive = DT_DriveOf(path[0])) {
+    drive->count += g_count;
+    drive->too_long += g_too_long;
+  }
+  return !g_out_of_memory;
+}
+
 void DT_ScanDrive(DT_Drive* drive) {
   if (!drive) return;
   int letter = drive->name[0] - 'A';
@@ -103,6 +128,7 @@ void DT_ScanDrive(DT_Drive* drive) {
   DT_Rows = 1;
   g_count = 1;
   g_too_long = 0;
+  g_out_of_memory = false;
   root->child = DT_ScanDir(root);
   if (!root->child) {
     DT_Max_X = 11;

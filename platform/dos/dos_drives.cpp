@@ -62,6 +62,35 @@ bool SetCwdFromHost(int d, const std::vector<std::string>& rest) {
   return SetCwd(d, rest, dos) == 0;
 }
 
+// The last letter from Z: down that no drive has; -1 when all are taken.
+int LastFreeLetter(const State& state) {
+  int letter = kDriveCount - 1;
+  while (letter >= 0 && state.drives[letter].exists) --letter;
+  return letter;
+}
+
+bool OnDrive(const State& state, const std::string& dir) {
+  for (const Drive& drv : state.drives)
+    if (drv.exists && (drv.root == dir || Inside(dir, drv.root))) return true;
+  return false;
+}
+
+// A drive inside another is cut out of the outer one, so no host file has
+// two DOS names.
+void Carve(State* state) {
+  state->carved.clear();
+  for (int a = 0; a < kDriveCount; ++a) {
+    for (int b = 0; b < kDriveCount; ++b) {
+      if (a == b || !state->drives[a].exists || !state->drives[b].exists) continue;
+      const std::string& inner = state->drives[b].root;
+      if (!Inside(inner, state->drives[a].root)) continue;
+      size_t slash = inner.rfind('/');
+      std::string parent = slash == 0 ? "/" : inner.substr(0, slash);
+      state->carved[parent].push_back(inner.substr(slash + 1));
+    }
+  }
+}
+
 }  // namespace
 
 int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
@@ -107,32 +136,15 @@ int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
 
   // The programs' own directory gets a drive when it lies on none.
   std::string prog;
-  if (!prog_host_dir.empty() && Canonical(prog_host_dir, &prog)) {
-    bool on_drive = false;
-    for (const Drive& drv : fresh.drives)
-      on_drive = on_drive || (drv.exists && (drv.root == prog || Inside(prog, drv.root)));
-    if (!on_drive) {
-      int letter = kDriveCount - 1;
-      while (letter >= 0 && fresh.drives[letter].exists) --letter;
-      if (letter < 0) return fail("no free drive letter for the programs' directory " + prog);
-      fresh.drives[letter].exists = true;
-      fresh.drives[letter].root = prog;
-      fresh.drives[letter].root_fd = OpenRoot(prog);
-      fresh.prog_drive = letter;
-    }
+  if (!prog_host_dir.empty() && Canonical(prog_host_dir, &prog) && !OnDrive(fresh, prog)) {
+    int letter = LastFreeLetter(fresh);
+    if (letter < 0) return fail("no free drive letter for the programs' directory " + prog);
+    fresh.drives[letter].exists = true;
+    fresh.drives[letter].root = prog;
+    fresh.drives[letter].root_fd = OpenRoot(prog);
+    fresh.prog_drive = letter;
   }
-  // A drive inside another is cut out of the outer one, so no host file has
-  // two DOS names.
-  for (int a = 0; a < kDriveCount; ++a) {
-    for (int b = 0; b < kDriveCount; ++b) {
-      if (a == b || !fresh.drives[a].exists || !fresh.drives[b].exists) continue;
-      const std::string& inner = fresh.drives[b].root;
-      if (!Inside(inner, fresh.drives[a].root)) continue;
-      size_t slash = inner.rfind('/');
-      std::string parent = slash == 0 ? "/" : inner.substr(0, slash);
-      fresh.carved[parent].push_back(inner.substr(slash + 1));
-    }
-  }
+  Carve(&fresh);
   fresh.current = -1;
   for (int d = 0; d < kDriveCount && fresh.current < 0; ++d)
     if (fresh.drives[d].exists) fresh.current = d;
@@ -160,6 +172,33 @@ int Dos_Init(const std::string& prog_host_dir, std::string* message) {
   char buf[PATH_MAX];
   std::string cwd = getcwd(buf, sizeof buf) ? buf : "";
   return Dos_InitFrom(std::getenv("DOS_DRIVES"), prog_host_dir, cwd, message);
+}
+
+int Dos_DriveForHost(const std::string& host_dir, std::string* message) {
+  EnsureInit();
+  std::string dir;
+  if (host_dir.empty() || host_dir[0] != '/' || !Canonical(host_dir, &dir) || !IsDirectory(dir)) {
+    if (message) *message = host_dir + " is no existing absolute directory";
+    return -1;
+  }
+  std::vector<std::string> rest;
+  int d = DriveOfHost(dir, &rest);
+  if (d >= 0) return d;
+  int letter = LastFreeLetter(S());
+  if (letter < 0) {
+    if (message) *message = "no free drive letter for " + dir;
+    return -1;
+  }
+  Drive& drv = S().drives[letter];
+  drv.exists = true;
+  drv.root = dir;
+  drv.root_fd = OpenRoot(dir);
+  // Drives already inside the new one are cut out of it; listings made
+  // before may have shown them.
+  Carve(&S());
+  InvalidateAll();
+  SetCwd(letter, {}, {});
+  return letter;
 }
 
 int Dos_SelectDisk(int drive) {

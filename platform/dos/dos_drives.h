@@ -10,6 +10,11 @@
 int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
                  const std::string& cwd_host, std::string* message);
 
+// The drive a host directory lies on. A directory on no drive gets one of
+// its own, the last free letter from Z: down, as the programs' directory
+// does (the command line's paths). The drive number, or -1 with a message.
+int Dos_DriveForHost(const std::string& host_dir, std::string* message);
+
 // Select disk (INT 21h 0Eh): makes drive current when it exists; returns the
 // number of drive letters (26).
 int Dos_SelectDisk(int drive);

@@ -197,15 +197,21 @@ std::vector<std::string> Dos_MapNames(const std::vector<std::string>& host_names
   if (aliased.empty()) return dos;
   std::sort(aliased.begin(), aliased.end(),
             [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+  // Where the search for a stem's next free number goes on: every lower
+  // number was taken when the last alias of that stem was handed out, and
+  // taken names only grow, so the result is the same as counting from 1.
+  std::unordered_map<std::string, int> next_of_stem;
   for (size_t i : aliased) {
     std::string base, ext;
     Dos_AliasStem(host_names[i], &base, &ext);
-    for (int k = 1; k <= 999999; ++k) {
+    int& next = next_of_stem[base + '.' + ext];
+    for (int k = next + 1; k <= 999999; ++k) {
       std::string tail = "~" + std::to_string(k);
       std::string name = base.substr(0, 8 - tail.size()) + tail;
       if (!ext.empty()) name += "." + ext;
       if (taken.insert(name).second) {
         dos[i] = name;
+        next = k;
         break;
       }
     }

@@ -16,6 +16,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_time.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/dos_host_leaf.h"
 #include "platform/dos/dos_stream_io.h"
 #include "platform/dos/dos_sys.h"
 
@@ -123,6 +124,27 @@ int ReadBackCheck(int fd, const Dos_TempFile::Check& check) {
   return ok ? 0 : kDosDataError;
 }
 
+// A new temporary in the directory `dir`: with no name where O_TMPFILE
+// works, else under a fresh hidden name (in *hidden). 0 or a DOS error.
+int OpenTemp(int dir, int* fd_out, std::string* hidden) {
+  int fd = -1;
+  if (!g_dos_temp_named && ProcFdWorks()) {
+    fd = SysOpenAt(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    // Only a file system without O_TMPFILE falls back to a hidden name.
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+      return FromErrno(errno);
+  }
+  hidden->clear();
+  for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+    *hidden = HiddenName();
+    fd = SysOpenAt(dir, hidden->c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return FromErrno(errno);
+  }
+  if (fd < 0) return kDosAccessDenied;
+  *fd_out = fd;
+  return 0;
+}
+
 }  // namespace
 
 Dos_TempFile::~Dos_TempFile() {
@@ -144,22 +166,35 @@ int Dos_TempFile::Create(const char* target) {
   dos_host::Fd dir = OpenBeneath(r.drive, r.host, r.host.size() - 1, O_RDONLY | O_DIRECTORY);
   if (!dir.ok()) return dos_host::Fail(errno == ENOENT ? kDosPathNotFound : FromErrno(errno));
   int fd = -1;
-  if (!g_dos_temp_named && ProcFdWorks()) {
-    fd = SysOpenAt(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    // Only a file system without O_TMPFILE falls back to a hidden name.
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-      return dos_host::Fail(FromErrno(errno));
-  }
   std::string hidden;
-  for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-    hidden = HiddenName();
-    fd = SysOpenAt(dir.get(), hidden.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
-                   0666);
-    if (fd < 0 && errno != EEXIST) return dos_host::Fail(FromErrno(errno));
-  }
-  if (fd < 0) return dos_host::Fail(kDosAccessDenied);
+  if (int err = OpenTemp(dir.get(), &fd, &hidden)) return dos_host::Fail(err);
   target_ = r.full_dos;
   parent_host_ = r.parent_host;
+  dir_ = dir.release();
+  fd_ = fd;
+  if (!hidden.empty()) {
+    hidden_ = hidden;
+    Invalidate(parent_host_);
+  }
+  return 0;
+}
+
+int Dos_TempFile::Create(const char* dos_dir, const char* leaf) {
+  Abort();
+  if (!Dos_HostLeafValid(leaf)) return dos_host::Fail(kDosAccessDenied);
+  Resolved r;
+  if (int err = Resolve(dos_dir, &r)) return err;
+  if (r.kind != kDir) return dos_host::Fail(kDosPathNotFound);
+  // Its DOS name, up to 12 characters, must still make a path DOS can hold.
+  if (r.full_dos.size() + 1 + 12 >= kMaxPath) return dos_host::Fail(kDosPathNotFound);
+  dos_host::Fd dir = OpenBeneath(r.drive, r.host, r.host.size(), O_RDONLY | O_DIRECTORY);
+  if (!dir.ok()) return dos_host::Fail(errno == ENOENT ? kDosPathNotFound : FromErrno(errno));
+  int fd = -1;
+  std::string hidden;
+  if (int err = OpenTemp(dir.get(), &fd, &hidden)) return dos_host::Fail(err);
+  target_ = r.full_dos;
+  leaf_ = leaf;
+  parent_host_ = r.host_path;
   dir_ = dir.release();
   fd_ = fd;
   if (!hidden.empty()) {
@@ -230,6 +265,7 @@ int Dos_TempFile::Commit(const Dos_FileId* replace, const Check& check) {
 }
 
 int Dos_TempFile::Place(const Dos_FileId* replace) {
+  if (!leaf_.empty()) return PlaceLeaf(replace);
   // The target is looked up again: its DOS name may stand for another host
   // name by now.
   Resolved r;
@@ -245,6 +281,24 @@ int Dos_TempFile::Place(const Dos_FileId* replace) {
       !IdentityAt(dir_, r.leaf().c_str(), &now) || !SameFile(now, *replace))
     return kDosFileNotFound;
   return PlaceOver(r.leaf(), *replace);
+}
+
+int Dos_TempFile::PlaceLeaf(const Dos_FileId* replace) {
+  if (!replace) return PlaceNew(leaf_);
+  Dos_FileId now;
+  struct stat st;
+  if (!IdentityAt(dir_, replace->host_name.c_str(), &now) || !SameFile(now, *replace) ||
+      fstatat(dir_, replace->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode))
+    return kDosFileNotFound;
+  if (replace->host_name == leaf_) return PlaceOver(leaf_, *replace);
+  // Two names: the new file is in place before the old one goes, so a
+  // failure in between leaves both, never neither.
+  if (int err = PlaceNew(leaf_)) return err;
+  if (IdentityAt(dir_, replace->host_name.c_str(), &now) && SameFile(now, *replace))
+    SysUnlinkAt(dir_, replace->host_name.c_str(), 0);
+  Invalidate(parent_host_);
+  return 0;
 }
 
 int Dos_TempFile::LinkHidden() {
@@ -315,6 +369,7 @@ void Dos_TempFile::Close() {
   if (dir_ >= 0) close(dir_);
   dir_ = -1;
   hidden_.clear();
+  leaf_.clear();
   error_ = 0;
   time_set_ = attr_set_ = false;
 }

@@ -27,6 +27,11 @@ class Dos_TempFile {
   // device, or a name the DOS view does not show; 3 when its directory is
   // missing; 29 for a full disk or an I/O error.
   int Create(const char* target);
+  // The same for a file to be put in the DOS directory `dos_dir` under the
+  // host name `leaf` (dos_host_leaf.h): 5 for a leaf that is no valid host
+  // name, 3 when the directory is missing or its path leaves no room for
+  // the file's DOS name.
+  int Create(const char* dos_dir, const char* leaf);
   // Write through one of these, not both: a buffered stream (made on first
   // use; write it with Dos_FWrite) or the descriptor (Write).
   FILE* Stream();
@@ -41,7 +46,10 @@ class Dos_TempFile {
   // directory. Without `replace` an existing target is never replaced (80).
   // With `replace`, only that file is replaced, and only while the target
   // still is it (2 otherwise; never a directory). On any failure the
-  // temporary is removed and the target is as it was.
+  // temporary is removed and the target is as it was. Under a host leaf,
+  // `replace` may be a file of another name (a case twin, or the file an
+  // alias named): the new file goes in under the leaf first, then that file
+  // is removed while it still is the one named.
   int Commit(const Dos_FileId* replace = nullptr, const Check& check = nullptr);
   // Removes the temporary; the target is untouched.
   void Abort();
@@ -51,11 +59,13 @@ class Dos_TempFile {
   int Place(const Dos_FileId* replace);
   int PlaceNew(const std::string& leaf);
   int PlaceOver(const std::string& leaf, const Dos_FileId& replace);
+  int PlaceLeaf(const Dos_FileId* replace);
   int LinkHidden();
   int Fail(int dos_error);
   void Close();
 
-  std::string target_;       // the DOS path given
+  std::string target_;       // the DOS path given (the directory's under a leaf)
+  std::string leaf_;         // the host name given; empty for a DOS path
   std::string parent_host_;  // its host directory
   int dir_ = -1;             // that directory
   int fd_ = -1;              // the temporary

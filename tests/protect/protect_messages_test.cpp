@@ -77,8 +77,8 @@ TEST_F(Protect_Messages, LongPathsAreShortenedInTheTitle) {
   Protect_Dir(dir, keep);
   EXPECT_EQ(sink.titles,
             (std::vector<std::string>{
-                "Protect File (...\\DIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGDIR5\\LONGDI\\A.TXT)",
-                "Protect Directory (...\\1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGDIR5\\LONGDI\\*.*)"}))
+                "Protect File (...\\R1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGDIR5\\LONGDIR6\\A.TXT)",
+                "Protect Directory (...\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGDIR5\\LONGDIR6\\*.*)"}))
       << sink.text;
   for (const std::string& t : sink.titles) EXPECT_LE(t.size(), 72u);
 }

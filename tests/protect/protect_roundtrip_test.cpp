@@ -159,6 +159,12 @@ TEST_F(Protect_Test, DriveRootStoresEverythingAndKeepsTheRoot) {
   EXPECT_TRUE(Tree_Of(c).empty());
   struct stat st;
   EXPECT_EQ(stat(c.path().c_str(), &st), 0) << "the root stays";
+  // A root's path already ends with its backslash: the title and the lines
+  // name it once.
+  EXPECT_EQ(sink.titles, std::vector<std::string>{"Protect Directory (C:\\*.*)"});
+  EXPECT_NE(sink.text.find("Protecting C:\\*.* :\n"), std::string::npos) << sink.text;
+  EXPECT_NE(sink.text.find("C:\\TOP.TXT...Deleted\n"), std::string::npos) << sink.text;
+  EXPECT_EQ(sink.text.find("C:\\\\"), std::string::npos) << sink.text;
 }
 
 TEST_F(Protect_Test, EmptyDirectoryIsHeaderEntryAndTwoCounts) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_find.h"
@@ -79,6 +82,42 @@ TEST(DosInit, NestedDriveIsCutOutOfTheOuterOne) {
   ASSERT_TRUE(Dos_FromHostPath(outer / "media/usb/f.txt", &dos));
   EXPECT_EQ(dos, "D:\\F.TXT");
   EXPECT_EQ(Dos_ChDir("C:\\MEDIA\\USB"), kDosPathNotFound);
+}
+
+TEST(DosDrives, FolderOnNoDriveGetsOneOfItsOwnBelowTheProgramsLetter) {
+  TempDir data, prog, other;
+  other.Dir("inner");
+  other.File("inner/f.txt", "x");
+  other.File("top.txt", "y");
+  std::string msg;
+  std::string drive_list = "C=" + data.path() + ";E=" + other.path() + "/inner";
+  ASSERT_EQ(Dos_InitFrom(drive_list.c_str(), prog.path(), data.path(), &msg), 0) << msg;
+  ASSERT_EQ(Dos_ProgDrive(), 'Z' - 'A');
+  data.Dir("sub");
+  // on a drive already: that drive, nothing added
+  EXPECT_EQ(Dos_DriveForHost(data / "sub", &msg), 2);
+  EXPECT_EQ(Dos_DriveForHost(other / "inner", &msg), 4);
+  EXPECT_FALSE(Dos_DriveExists('Y' - 'A'));
+  // a folder holding a drive: the inner drive is cut out of the new one
+  ASSERT_EQ(Dos_DriveForHost(other.path() + "/", &msg), 'Y' - 'A') << msg;
+  std::string dos;
+  ASSERT_TRUE(Dos_FromHostPath(other / "top.txt", &dos));
+  EXPECT_EQ(dos, "Y:\\TOP.TXT");
+  ASSERT_TRUE(Dos_FromHostPath(other / "inner/f.txt", &dos));
+  EXPECT_EQ(dos, "E:\\F.TXT");
+  Dos_FindRec rec;
+  std::vector<std::string> names;
+  for (int e = Dos_FindFirst("Y:\\*.*", 0x10, &rec); !e; e = Dos_FindNext(&rec))
+    names.push_back(rec.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"TOP.TXT"}));
+  std::string cwd;
+  ASSERT_EQ(Dos_GetCwd('Y' - 'A', &cwd), 0);
+  EXPECT_EQ(cwd, "Y:\\");
+  for (const std::string& bad : {std::string("relative"), data / "missing", data / "sub/../none"}) {
+    msg.clear();
+    EXPECT_EQ(Dos_DriveForHost(bad, &msg), -1) << bad;
+    EXPECT_NE(msg.find("no existing absolute directory"), std::string::npos) << msg;
+  }
 }
 
 TEST(DosDrives, SelectDiskIgnoresMissingLetters) {

@@ -1,0 +1,234 @@
+// list, cat and verify: readers of an opened container.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cofferlok/cli_paths.h"
+#include "cofferlok/cli_stored.h"
+#include "cofferlok/cli_verbs.h"
+#include "container/cipher.h"
+#include "container/container_buffers.h"
+#include "container/open_container.h"
+#include "container/records.h"
+#include "platform/dos/dos_path.h"
+#include "platform/secret/secret_buffer.h"
+
+namespace {
+
+// Bytes of one read and one write of a stored file's content.
+constexpr size_t kCatBlock = size_t{1} << 20;
+
+enum class Open_End { kOpened, kWrongPassword, kRefused, kInterrupted };
+
+// Opens the container named by the first operand; why it was not opened
+// is on standard error by then, except a wrong password.
+CFS_Container* Open(const Cli_Command& command, Cli_User_Io& cli, Open_End* end) {
+  std::string dos, error;
+  *end = Open_End::kRefused;
+  if (!Cli_Dos_Path(command.operands[0], Cli_Path_Role::kContainer, &dos, &error)) {
+    Sink_Printf(&cli.errors, "cofferlok: %s\n", error.c_str());
+    return nullptr;
+  }
+  snprintf(Container_Path, kPathSize, "%s", dos.c_str());
+  CFS_Container* container = CFS_Open_Container(cli.password, cli.errors);
+  if (container)
+    *end = Open_End::kOpened;
+  else if (Cli_Interrupted())
+    *end = Open_End::kInterrupted;
+  else if (cli.password.wrong())
+    *end = Open_End::kWrongPassword;
+  return container;
+}
+
+int Open_Status(const Cli_Command& command, Cli_User_Io& cli, Open_End end) {
+  if (end == Open_End::kInterrupted) return kExitInterrupted;
+  if (end == Open_End::kWrongPassword)
+    Sink_Printf(&cli.errors, "cofferlok: %s: wrong password\n", command.operands[0].c_str());
+  return kExitFailed;
+}
+
+// A walk that did not reach the body's end.
+int Walk_Status(const Cli_Command& command, Cli_User_Io& cli, const CFS_Walker& walker) {
+  if (Cli_Interrupted()) return kExitInterrupted;
+  Sink_Printf(&cli.errors, "cofferlok: %s: damaged: %s at offset %lld\n",
+              command.operands[0].c_str(), CFS_Walk_Error_Text(walker.error),
+              static_cast<long long>(walker.error_pos));
+  return kExitFailed;
+}
+
+int Output_Status(Cli_User_Io& cli) {
+  if (fflush(stdout) == 0 && !ferror(stdout)) return kExitDone;
+  // A reader that went away (a pager quit) needs no message.
+  if (errno != EPIPE)
+    Sink_Printf(&cli.errors, "cofferlok: cannot write to standard output: %s\n", strerror(errno));
+  return kExitFailed;
+}
+
+class Lister final : public Stored_Walk {
+ public:
+  using Stored_Walk::Stored_Walk;
+
+ private:
+  bool On_File(const CFS_File_Entry& e, int64_t, const Stored_Path& path) override {
+    printf("%10ld  %s  %s  %s\n", static_cast<long>(e.size), Stored_Stamp(e.date, e.time).c_str(),
+           Stored_Attributes(e.attrib).c_str(), Stored_Path_Text(path).c_str());
+    return !ferror(stdout);
+  }
+  bool On_Dir(const CFS_Dir_Entry& e, const Stored_Path& path) override {
+    printf("%10s  %s  %s  %s/\n", "<DIR>", Stored_Stamp(e.date, e.time).c_str(),
+           Stored_Attributes(e.attrib).c_str(), Stored_Path_Text(path).c_str());
+    return !ferror(stdout);
+  }
+};
+
+class Finder final : public Stored_Walk {
+ public:
+  Finder(const CFS_Container* container, const std::string& query)
+      : Stored_Walk(container), query_(query) {}
+  bool found = false;
+  bool is_dir = false;
+  CFS_File_Entry entry;
+  int64_t entry_pos = 0;
+
+ private:
+  bool On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& path) override {
+    if (!Stored_Path_Matches(query_, path)) return true;
+    found = true;
+    entry = e;
+    entry_pos = pos;
+    return false;
+  }
+  bool On_Dir(const CFS_Dir_Entry&, const Stored_Path& path) override {
+    if (!Stored_Path_Matches(query_, path)) return true;
+    found = is_dir = true;
+    return false;
+  }
+  std::string query_;
+};
+
+// The content of the file found, decoded, to standard output.
+int Write_Content(const CFS_Container* container, const Finder& finder, Cli_User_Io& cli) {
+  FILE* stream = CFS_Container_Stream(container);
+  CFS_Content content;
+  if (fseeko(stream, finder.entry_pos + kFileEntrySize, SEEK_SET) != 0 ||
+      !CFS_Content_Begin(stream, &content)) {
+    Sink_Printf(&cli.errors, "cofferlok: cannot read the container\n");
+    return kExitFailed;
+  }
+  std::vector<uint8_t> block(kCatBlock);
+  int status = kExitDone;
+  for (int64_t left = finder.entry.size; left > 0 && status == kExitDone;) {
+    size_t n = left < static_cast<int64_t>(block.size()) ? static_cast<size_t>(left) : block.size();
+    if (Cli_Interrupted()) {
+      status = kExitInterrupted;
+    } else if (fread(block.data(), 1, n, stream) != n ||
+               !CFS_Content_Decode(&content, block.data(), block.data(), n)) {
+      Sink_Printf(&cli.errors, "cofferlok: cannot read the container\n");
+      status = kExitFailed;
+    } else if (fwrite(block.data(), 1, n, stdout) != n) {
+      status = Output_Status(cli);
+      if (status == kExitDone) status = kExitFailed;
+    }
+    left -= static_cast<int64_t>(n);
+  }
+  Secret_Wipe(block.data(), block.size());
+  if (status == kExitDone) status = Output_Status(cli);
+  return status;
+}
+
+class Counter final : public Stored_Walk {
+ public:
+  using Stored_Walk::Stored_Walk;
+  long files = 0, dirs = 0;
+  int64_t bytes = 0;
+
+ private:
+  bool On_File(const CFS_File_Entry& e, int64_t, const Stored_Path&) override {
+    ++files;
+    bytes += e.size;
+    return true;
+  }
+  bool On_Dir(const CFS_Dir_Entry&, const Stored_Path&) override {
+    ++dirs;
+    return true;
+  }
+};
+
+}  // namespace
+
+int Cli_List(const Cli_Command& command, Cli_User_Io& cli) {
+  Open_End end;
+  CFS_Container* container = Open(command, cli, &end);
+  if (!container) return Open_Status(command, cli, end);
+  Lister lister(container);
+  bool whole = lister.Run();
+  int status = Output_Status(cli);
+  if (status == kExitDone && !whole) status = Walk_Status(command, cli, lister.walker());
+  if (status == kExitDone && !CFS_Container_Intact(container)) {
+    Sink_Printf(&cli.errors, "cofferlok: %s: damaged: the stored tree does not end as it should\n",
+                command.operands[0].c_str());
+    status = kExitFailed;
+  }
+  CFS_Close_Container(container);
+  return status;
+}
+
+int Cli_Cat(const Cli_Command& command, Cli_User_Io& cli) {
+  Open_End end;
+  CFS_Container* container = Open(command, cli, &end);
+  if (!container) return Open_Status(command, cli, end);
+  const std::string& wanted = command.operands[1];
+  Finder finder(container, wanted);
+  bool whole = finder.Run();
+  int status = kExitFailed;
+  if (finder.found && finder.is_dir) {
+    Sink_Printf(&cli.errors, "cofferlok: %s is a stored directory, not a file\n", wanted.c_str());
+  } else if (finder.found) {
+    status = Write_Content(container, finder, cli);
+  } else if (!whole) {
+    status = Walk_Status(command, cli, finder.walker());
+  } else {
+    Sink_Printf(&cli.errors, "cofferlok: %s holds no file %s (cofferlok list shows its paths)\n",
+                command.operands[0].c_str(), wanted.c_str());
+  }
+  CFS_Close_Container(container);
+  return status;
+}
+
+int Cli_Verify(const Cli_Command& command, Cli_User_Io& cli) {
+  const char* name = command.operands[0].c_str();
+  Open_End end;
+  CFS_Container* container = Open(command, cli, &end);
+  if (!container) {
+    if (end == Open_End::kInterrupted) return kExitInterrupted;
+    if (end == Open_End::kWrongPassword)
+      printf("%s: wrong password\n", name);
+    else if (cli.password.fitted())
+      printf("%s: damaged\n", name);
+    else
+      printf("%s: not verified\n", name);
+    fflush(stdout);
+    return kExitFailed;
+  }
+  CFS_Cipher* cipher = CFS_Active_Cipher();
+  bool legacy = cipher && cipher->Format() == CFS_FORMAT_LEGACY;
+  Counter counter(container);
+  bool whole = counter.Run();
+  int status = kExitDone;
+  if (Cli_Interrupted()) {
+    status = kExitInterrupted;
+  } else if (!whole || !CFS_Container_Intact(container)) {
+    printf("%s: damaged: %s\n", name,
+           whole ? "the stored tree does not end where the file ends"
+                 : CFS_Walk_Error_Text(counter.walker().error));
+    status = kExitFailed;
+  } else {
+    printf("%s: sound: %ld files, %ld directories, %lld bytes%s\n", name, counter.files,
+           counter.dirs, static_cast<long long>(counter.bytes),
+           legacy ? " (legacy format: no check value, only its structure was checked)" : "");
+  }
+  CFS_Close_Container(container);
+  if (status == kExitDone) status = Output_Status(cli);
+  return status;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The command line's own terminal (/dev/tty), for passwords and questions
+// when no option answers them; and the break signals, which only ask the
+// operation to stop.
+#include <cstddef>
+#include <string>
+
+// SIGINT, SIGTERM and SIGHUP set a flag the operation polls; a second one
+// does the same, so nothing is cut off halfway. SIGPIPE is ignored: a
+// closed output is a failed write, not a killed operation.
+void Cli_Catch_Signals();
+bool Cli_Interrupted();
+
+enum class Tty_Read { kOk, kEnd, kInterrupted };
+
+class Cli_Tty {
+ public:
+  Cli_Tty();
+  ~Cli_Tty();
+  Cli_Tty(const Cli_Tty&) = delete;
+  Cli_Tty& operator=(const Cli_Tty&) = delete;
+  // False when the process has no terminal.
+  bool Available() const { return fd_ >= 0; }
+  void Write(const std::string& text) const;
+  // The prompt, then one line typed without echo into buffer (capacity
+  // bytes with the NUL; *too_long when more was typed, the rest then
+  // dropped). The line end is not kept. Keys typed before the prompt
+  // showed are dropped.
+  Tty_Read Read_Secret(const std::string& prompt, char* buffer, size_t capacity, bool* too_long);
+  // The prompt, then y or n (either case): kOk with *yes; Esc or Ctrl-D: kEnd.
+  Tty_Read Read_Yes_No(const std::string& prompt, bool* yes);
+
+ private:
+  int fd_ = -1;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The restore walk of Unprotect: the stored tree is rebuilt below the
+// current DOS directory in stored order, each file written whole through a
+// temporary beside its target and put in place only when it is complete.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "container/records.h"
+#include "platform/dos/dos_file_id.h"
+#include "platform/dos/dos_host_leaf.h"
+#include "protect/op_context.h"
+
+struct CFS_Container;
+
+// What stood in a directory before the walk wrote into it, read once: only
+// that is asked about, never what the walk itself put there.
+struct Restore_Level {
+  std::vector<Dos_LeafEntry> entries;
+  std::vector<bool> used;  // replaced or skipped: not met again
+  std::unordered_map<std::string, size_t> by_host, by_key, by_dos;
+  // The entry met by host name, by a name DOS takes for the same (letter
+  // case), or, with by_dos_name, by the stored DOS name; null for none.
+  Dos_LeafEntry* Find(const std::string& host, const char* dos_name, bool by_dos_name);
+  void Use(const Dos_LeafEntry* entry);
+};
+
+struct Restore_Walk {
+  Restore_Walk(Op_Context& context, CFS_Container* container);
+  // The host name kept for the entry just read ("" when the container
+  // keeps none).
+  std::string Next_Host();
+  // True when n more bytes of the body can be read from here.
+  bool Room(int64_t n) const;
+
+  Op_Context& ctx;
+  FILE* stream;
+  int64_t end;  // the body's end
+  const std::vector<std::string>& hosts;
+  size_t next_host = 0;
+  const Dos_FileId* container_id = nullptr;  // the container itself, when known
+  bool skipped = false;                      // a stored file was left out
+  std::vector<uint8_t> block;                // read buffer, grown as files need
+  std::vector<Restore_Level> levels;         // the current directory's last
+};
+
+// depth 0 restores into the current directory; depth 1 or more first reads
+// a directory entry, makes (or finds) that directory and enters it, and
+// stays in it on success. True on success.
+bool CFS_Restore_Dir(Restore_Walk& walk, int depth);
+// `count` consecutive stored files; true when all were restored or skipped.
+bool CFS_Restore_Files(Restore_Walk& walk, int count);
+// One stored file, restored or skipped; true on either.
+bool CFS_Restore_File(Restore_Walk& walk);
+// The content that follows `entry`, into a new file of the current
+// directory under the host name `leaf`. replace: the file the user agreed
+// to overwrite. True when the file is in place and durable.
+bool CFS_Write_Restored(Restore_Walk& walk, const CFS_File_Entry& entry, const std::string& leaf,
+                        const Dos_FileId* replace);
+
+// Null when an entry of that DOS name and host name may be restored, else
+// the line that refuses it (one %s, the DOS name).
+const char* Restore_Name_Refusal(const char* dos_name, const std::string& host);
+// Before anything is written: every entry's names are checked, each
+// refusal printed; *content gets the size of all stored contents. False
+// when an entry is refused or the body cannot be walked.
+bool Restore_Check_Names(CFS_Container* container, Op_Context& ctx, int64_t* content);
