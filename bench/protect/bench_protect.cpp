@@ -142,9 +142,12 @@ void Disk_Round(const Work& w, const std::string& master, Figures* f) {
   std::string out = w.dir + "/dd.out";
   Timed t = Run_Program({"dd", "if=" + master, "of=" + out, "bs=1M", "conv=fsync"}, w.log);
   if (t.ok) f->write.push_back(t.seconds);
+  // The faster of dd and a read with the sequential hint: the limit is
+  // what the device gives, not what one tool makes of it.
   Drop_Cached(out);
   t = Run_Program({"dd", "if=" + out, "of=/dev/null", "bs=8M"}, w.log);
   if (t.ok) f->read.push_back(t.seconds);
+  f->read.push_back(Cold_Read_Seconds(out));
   Remove(out);
 }
 

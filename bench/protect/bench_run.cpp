@@ -143,6 +143,22 @@ void Warm(const std::string& path) {
   close(fd);
 }
 
+double Cold_Read_Seconds(const std::string& path) {
+  Drop_Cached(path);
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  const size_t piece = 8u << 20;
+  std::unique_ptr<char[]> buffer(new char[piece]);
+  auto start = Clock::now();
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ssize_t n;
+  while ((n = read(fd, buffer.get(), piece)) > 0) {
+  }
+  double seconds = Since(start);
+  close(fd);
+  return n == 0 ? seconds : 0;
+}
+
 void Settle() {
   sync();
 }

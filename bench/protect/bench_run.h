@@ -32,6 +32,9 @@ bool Write_Random_File(const std::string& path, int64_t bytes, uint64_t seed);
 void Drop_Cached(const std::string& path);
 // Reads the file once, so that it is in the page cache.
 void Warm(const std::string& path);
+// Seconds of reading the file from the device as fast as we know how:
+// its pages dropped, then 8 MiB reads with the sequential hint; 0 on error.
+double Cold_Read_Seconds(const std::string& path);
 // Everything written so far goes to the device now, not into a later run.
 void Settle();
 bool Same_Bytes(const std::string& a, const std::string& b);
