@@ -5,6 +5,7 @@
 #include "container/container_header.h"
 #include "container/container_walk.h"
 #include "container/container_writer.h"
+#include "container/content_pump.h"
 #include "container/entry_name.h"
 #include "container/key_schedule.h"
 #include "container/legacy_transform.h"

@@ -1,12 +1,12 @@
 #include "container/container_check.h"
 
-#include <climits>
-#include <memory>
-#include <new>
+#include <fcntl.h>
+
 #include <vector>
 
 #include "container/cipher.h"
 #include "container/key_schedule.h"
+#include "container/read_ahead.h"
 #include "container/trailer.h"
 #include "platform/secret/secret_buffer.h"
 
@@ -14,22 +14,26 @@ namespace {
 
 constexpr int64_t kMinTrailer = 4;  // an empty name table
 
-// The MAC pass reads the whole container; large reads keep the system
-// calls few (stdio hands a read this large straight to the kernel).
-constexpr size_t kMacRead = 1u << 20;
+// The MAC pass reads the whole container in reads this large (stdio hands
+// them straight to the kernel), which a cold read needs to keep the device
+// busy; the next block is read while the check value takes in this one.
+constexpr size_t kMacRead = 8u << 20;
 
 CFS_Check_Status Verify_Mac(FILE* stream, int64_t mac_at, const CFS_Cipher& cipher) {
   CFS_Mac mac;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMacRead]);
-  if (!buffer || !mac.Begin(cipher.Mac_Kind(), cipher.Mac_Key()) ||
-      fseeko(stream, 0, SEEK_SET) != 0)
+  if (!mac.Begin(cipher.Mac_Kind(), cipher.Mac_Key()) || fseeko(stream, 0, SEEK_SET) != 0)
     return CFS_CHECK_IO;
-  for (int64_t left = mac_at; left > 0;) {
-    size_t want = left < static_cast<int64_t>(kMacRead) ? static_cast<size_t>(left) : kMacRead;
-    if (fread(buffer.get(), 1, want, stream) != want || !mac.Update(buffer.get(), want))
-      return CFS_CHECK_IO;
-    left -= static_cast<int64_t>(want);
-  }
+  int fd = fileno(stream);
+  if (fd >= 0) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  CFS_Read_Ahead ahead(stream, mac_at, kMacRead);
+  if (!ahead.ok()) return CFS_CHECK_IO;
+  size_t n = 0;
+  bool updated = true;
+  while (const uint8_t* block = ahead.Next(&n)) updated = updated && mac.Update(block, n);
+  bool complete = ahead.Complete();
+  // Readers after the check jump about (the viewer, the tree).
+  if (fd >= 0) posix_fadvise(fd, 0, 0, POSIX_FADV_NORMAL);
+  if (!complete || !updated) return CFS_CHECK_IO;
   size_t size = CFS_Mac_Size(cipher.Mac_Kind());
   uint8_t stored[kMacMaxSize];
   if (fread(stored, 1, size, stream) != size) return CFS_CHECK_IO;
@@ -41,7 +45,6 @@ CFS_Check_Status Check(FILE* stream, CFS_Check_Result* r) {
   if (!cipher) return CFS_CHECK_NOT_OPEN;
   int64_t size = CFS_Stream_Size(stream);
   if (size < 0) return CFS_CHECK_IO;
-  if (size > INT32_MAX) return CFS_CHECK_TOO_LARGE;
   bool secure = cipher->Format() == CFS_FORMAT_SECURE;
   const int64_t mac_size = static_cast<int64_t>(CFS_Mac_Size(cipher->Mac_Kind()));
   int64_t mac_at = size - mac_size;
@@ -99,8 +102,6 @@ const char* CFS_Check_Text(CFS_Check_Status status) {
       return "the container cannot be read";
     case CFS_CHECK_TOO_SHORT:
       return "the container is too short";
-    case CFS_CHECK_TOO_LARGE:
-      return "the container is too large";
     case CFS_CHECK_BAD_MAC:
       return "the container has been changed or damaged";
     case CFS_CHECK_BAD_BODY:

@@ -16,7 +16,6 @@ enum CFS_Check_Status {
   CFS_CHECK_NOT_OPEN,   // no container opened
   CFS_CHECK_IO,         // read or seek failed
   CFS_CHECK_TOO_SHORT,  // not even a header and check value
-  CFS_CHECK_TOO_LARGE,  // positions beyond signed 32 bits
   CFS_CHECK_BAD_MAC,    // changed, damaged, cut or extended
   CFS_CHECK_BAD_BODY,   // see walk_error
   CFS_CHECK_BAD_NAMES,  // name table does not match the entries

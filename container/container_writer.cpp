@@ -3,7 +3,6 @@
 #include <sodium.h>
 #include <strings.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,6 +15,8 @@
 #include "container/password_scramble.h"
 #include "container/records.h"
 #include "container/trailer.h"
+#include "container/write_behind.h"
+#include "platform/dos/dos_stream_io.h"
 #include "platform/secret/secret_buffer.h"
 
 uint8_t CFS_New_Profile = kProfileDefault;
@@ -29,6 +30,7 @@ struct Writer {
   int64_t pos = 0;
   std::unique_ptr<CFS_Mac> mac;
   std::vector<std::string> names;
+  CFS_Write_Behind behind;
 };
 
 Writer writer;
@@ -95,18 +97,19 @@ bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format for
   writer.cipher = cipher;
   writer.pos = start < 0 ? 0 : start;
   writer.broken = start != 0;  // the header is the start of the file
+  writer.behind.Attach(stream);
   return CFS_Writer_Emit(stream, block, kPassBlockBytes) && !writer.broken;
 }
 
 bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n) {
-  size_t written = n ? fwrite(data, 1, n, stream) : 0;
+  size_t written = n ? Dos_FWrite(data, n, stream) : 0;
   bool ok = written == n && !ferror(stream);
   if (stream != writer.stream) return ok;
   if (writer.mac && !writer.mac->Update(static_cast<const uint8_t*>(data), written))
     writer.broken = true;
   writer.pos += static_cast<int64_t>(written);
-  // Positions in a container are signed 32-bit.
-  if (!ok || writer.pos > INT32_MAX) writer.broken = true;
+  if (!ok) writer.broken = true;
+  if (!writer.broken) writer.behind.Wrote(writer.pos);
   return ok && !writer.broken;
 }
 

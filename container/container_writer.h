@@ -31,7 +31,8 @@ bool CFS_Finish_Container(FILE* stream);
 // Drops the writer after an abort or error.
 void CFS_Abandon_Container();
 
-// Used by the record writers: write n bytes (feeding the MAC when stream is
+// Used by the record writers and the pump: write n bytes through Dos_FWrite
+// (feeding the MAC and starting the device's writing early when stream is
 // the container being written); the stream position of the next byte; and
 // the host name of the entry just written.
 bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n);

@@ -7,6 +7,7 @@
 #include "container/cipher.h"
 #include "container/container_buffers.h"
 #include "container/container_header.h"
+#include "container/prefetch.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/secret/secret_buffer.h"
 
@@ -45,8 +46,6 @@ const char* Refusal(CFS_Check_Status status) {
   switch (status) {
     case CFS_CHECK_IO:
       return "The file cannot be read to its end: nothing of it is used.\n";
-    case CFS_CHECK_TOO_LARGE:
-      return "Too large for a Cofferlok file: nothing of it is used.\n";
     default:
       return "Changed or damaged since it was protected: nothing of it is used.\n";
   }
@@ -61,7 +60,15 @@ CFS_Container* CFS_Open_Stream(FILE* stream, const char* password, CFS_Check_Res
   r->status = CFS_CHECK_NOT_OPEN;
   if (!stream) return nullptr;
   CFS_Container* c = nullptr;
-  if (fseeko(stream, 0, SEEK_SET) == 0 && CFS_Unlock(stream, password)) c = Checked(stream, r);
+  CFS_Header_Info info;
+  if (fseeko(stream, 0, SEEK_SET) == 0 && CFS_Load_Header(stream, &info) == CFS_HEADER_OK) {
+    CFS_Prefetch prefetch;
+    // The check reads the whole file right after the key derivation.
+    if (info.format == CFS_FORMAT_SECURE) prefetch.Start(stream);
+    bool fits = CFS_Try_Password(password) == CFS_PASS_OK;
+    prefetch.Stop();
+    if (fits) c = Checked(stream, r);
+  }
   if (!c) {
     fclose(stream);
     CFS_Forget_Container();
@@ -137,6 +144,10 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
     Sink_Printf(&report, "Memory Error\n");
     return nullptr;
   }
+  // The check reads the whole file once the password fits; its front is
+  // fetched while the password is typed and its key derived.
+  CFS_Prefetch prefetch;
+  if (info.format == CFS_FORMAT_SECURE) prefetch.Start(stream);
   for (;;) {
     std::memset(CFS_Pass_Buffer, 0, kPassSize);
     bool entered = password.Get_Password(CFS_Pass_Buffer, kReadPrompt);
@@ -145,6 +156,7 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
     Secret_Wipe(CFS_Pass_Buffer, kPassSize);
     if (!entered || result == CFS_PASS_ERROR) {
       password.Password_Done();
+      prefetch.Stop();  // before its descriptor goes
       fclose(stream);
       CFS_Forget_Container();
       if (entered) Sink_Printf(&report, "Memory Error\n");
@@ -154,6 +166,7 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
     password.Password_Wrong();
   }
   password.Password_Done();
+  prefetch.Stop();
   CFS_Check_Result check;
   CFS_Container* c = Checked(stream, &check);
   if (c) return c;

@@ -10,7 +10,7 @@ struct CFS_Container;
 
 struct CT_Node {
   char name[14];     // the root of a whole-drive container is " \(ROOT) "
-  int32_t position;  // offset of the directory's 18-byte record; 0 for a drive root
+  int64_t position;  // offset of the directory's 18-byte record; 0 for a drive root
   int32_t row;       // position of the node's item in the tree window
   int32_t col;
   CT_Node* parent;

@@ -19,16 +19,15 @@ class Tree_Builder final : public CFS_Walk_Visitor {
   explicit Tree_Builder(CT_Node* root) : parent_(root), last_(nullptr) {}
 
   bool Dir(const CFS_Dir_Entry& entry, int64_t pos, int depth) override {
-    if (pos > INT32_MAX) return false;
     if (depth == 0) {  // the top directory of a directory-tree container
-      parent_->position = static_cast<int32_t>(pos);
+      parent_->position = pos;
       std::memcpy(parent_->name, entry.name, sizeof entry.name);
       have_top = true;
       return true;
     }
     auto* node = new (std::nothrow) CT_Node{};
     if (!node) return false;
-    node->position = static_cast<int32_t>(pos);
+    node->position = pos;
     std::memcpy(node->name, entry.name, sizeof entry.name);
     node->parent = parent_;
     if (last_) {

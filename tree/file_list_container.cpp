@@ -12,7 +12,7 @@ namespace {
 
 // A walker at the directory's file count, bounded by the end of the body.
 CFS_Walker At_File_Count(const CT_Node* node, const CFS_Container* container) {
-  int64_t at = node->position != 0 ? int64_t{node->position} + kDirEntrySize : kHeaderSize;
+  int64_t at = node->position != 0 ? node->position + kDirEntrySize : kHeaderSize;
   CFS_Walker w = CFS_Container_Walker(container, at);
   // Like the tree, a damaged legacy directory lists the files before the damage.
   w.counts_first = false;

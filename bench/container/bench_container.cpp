@@ -1,5 +1,6 @@
-// Speed of the container transforms, the check value and the key
-// derivation, and the secure transform beside OpenSSL's ChaCha20.
+// Speed of the container transforms, the check value, the protect path of
+// one file (chunk loop against the pump), the key derivation, and the
+// secure transform beside OpenSSL's ChaCha20.
 #include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
@@ -60,6 +61,49 @@ FILE* Big_Container(size_t size, CFS_Mac_Kind mac) {
   }
   CFS_Finish_Container(f);
   return f;
+}
+
+// The protect path of one file of `size` bytes in the page cache: the
+// container written (chunk by chunk as the operations did, or through the
+// pump), made durable, its pages dropped and checked as the device holds
+// it. Seconds, or 0 when something failed.
+double Write_Path(FILE* source, size_t size, bool pump) {
+  FILE* out = tmpfile();
+  static char out_buffer[1 << 20];
+  setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);  // a buffer of its own, or stdio takes 4 KiB
+  rewind(source);
+  auto start = Clock::now();
+  bool ok = CFS_Begin_Container_With(out, "bench", CFS_FORMAT_SECURE, kProfileFast, nullptr) &&
+            CFS_Write_Kind(out, CFS_KIND_FILE);
+  CFS_File_Entry e;
+  std::strcpy(e.name, "BIG.BIN");
+  e.size = static_cast<int32_t>(size);
+  CFS_Content c;
+  ok = ok && CFS_Write_File_Entry(out, &e) && CFS_Content_Begin(out, &c);
+  if (pump) {
+    CFS_Pump p;
+    p.from = source;
+    p.to = out;
+    p.content = &c;
+    p.size = static_cast<uint32_t>(size);
+    p.stop = [] { return false; };
+    ok = ok && CFS_Content_Pump(p) == CFS_PUMP_OK;
+  } else {
+    uint8_t plain[kChunkSize], coded[kChunkSize];
+    for (int32_t left = e.size; ok && left > 0;) {
+      int32_t n = 0;
+      ok = CFS_Read_Chunk(source, plain, left, &n) && n > 0 &&
+           CFS_Content_Encode(&c, plain, coded, static_cast<size_t>(n)) &&
+           CFS_Write_Chunk(out, coded, n);
+      left -= n;
+    }
+  }
+  ok = CFS_Finish_Container(out) && ok && fsync(fileno(out)) == 0;
+  posix_fadvise(fileno(out), 0, 0, POSIX_FADV_DONTNEED);
+  ok = ok && CFS_Check_Container(out, nullptr);
+  double seconds = Seconds_Since(start);
+  fclose(out);
+  return ok ? seconds : 0;
 }
 
 // OpenSSL's ChaCha20 in bytes per second from `openssl speed`, or 0.
@@ -147,6 +191,34 @@ int main() {
     printf("bench: %s %.1f MB/s\n", check.name, mac_size / mac_seconds / 1e6);
   }
 
+  // Best of three, taking turns: the disk is shared.
+  const size_t path_size = 512u << 20;
+  FILE* source = tmpfile();
+  static char source_buffer[1 << 20];
+  setvbuf(source, source_buffer, _IOFBF, sizeof source_buffer);
+  {
+    std::vector<uint8_t> block(1u << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 + 7);
+    for (size_t done = 0; done < path_size; done += block.size())
+      fwrite(block.data(), 1, block.size(), source);
+    fflush(source);
+    fsync(fileno(source));
+  }
+  double loop_best = 0, pump_best = 0;
+  for (int round = 0; round < 3; ++round) {
+    sync();
+    double loop = Write_Path(source, path_size, false);
+    sync();
+    double pump = Write_Path(source, path_size, true);
+    if (loop > 0 && (loop_best == 0 || loop < loop_best)) loop_best = loop;
+    if (pump > 0 && (pump_best == 0 || pump < pump_best)) pump_best = pump;
+  }
+  fclose(source);
+  ok = ok && loop_best > 0 && pump_best > 0;
+  if (loop_best > 0)
+    printf("bench: write-path-chunk-loop %.0f MB/s\n", path_size / loop_best / 1e6);
+  if (pump_best > 0) printf("bench: write-path-pump %.0f MB/s\n", path_size / pump_best / 1e6);
+
   const CFS_Kdf_Profile* profile = CFS_Kdf_Find(kProfileDefault);
   const uint8_t salt[kSaltSize] = {};
   const int rounds = 3;
@@ -156,7 +228,7 @@ int main() {
 
   double theirs = Openssl_Speed();
   if (theirs > 0 && ours > 0)
-    printf("ratio: secure-vs-openssl-chacha20 %.2f\n", theirs / ours);
+    printf("ratio: secure-vs-openssl-chacha20 %.2f (goal <= 1.5)\n", theirs / ours);
   else
     fprintf(stderr, "bench_container: openssl speed gave no figure\n");
 

@@ -6,8 +6,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_errors.h"
@@ -48,22 +51,37 @@ std::string HiddenName() {
   return name + ".tmp";
 }
 
-// The read-back stream: preads through the layer's read calls.
+// The read-back stream: preads through the layer's read calls. A cookie
+// stream asks for one stream buffer (8 KiB) at a time and forgets its
+// buffer at every seek, so the device is read here in large blocks, which
+// a seek within the block does not cost again.
+constexpr size_t kReadBackBlock = 8u << 20;
+
 struct ReadBack {
-  int fd;
+  int fd = -1;
   off_t pos = 0;
   int err = 0;
+  std::unique_ptr<char[]> block;
+  off_t block_at = 0;
+  size_t block_len = 0;
 };
 
 ssize_t ReadBackRead(void* cookie, char* buf, size_t n) {
   auto* rb = static_cast<ReadBack*>(cookie);
-  ssize_t got = SysPread(rb->fd, buf, n, rb->pos);
-  if (got < 0) {
-    rb->err = errno;
-    return -1;
+  if (rb->pos < rb->block_at || rb->pos >= rb->block_at + static_cast<off_t>(rb->block_len)) {
+    ssize_t got = SysPread(rb->fd, rb->block.get(), kReadBackBlock, rb->pos);
+    if (got < 0) {
+      rb->err = errno;
+      return -1;
+    }
+    rb->block_at = rb->pos;
+    rb->block_len = static_cast<size_t>(got);
   }
-  rb->pos += got;
-  return got;
+  size_t at = static_cast<size_t>(rb->pos - rb->block_at);
+  size_t take = std::min(n, rb->block_len - at);
+  std::memcpy(buf, rb->block.get() + at, take);
+  rb->pos += static_cast<off_t>(take);
+  return static_cast<ssize_t>(take);
 }
 
 int ReadBackSeek(void* cookie, off64_t* offset, int whence) {
@@ -92,11 +110,14 @@ int ReadBackClose(void*) {
 // fails, or the error of a failed read.
 int ReadBackCheck(int fd, const Dos_TempFile::Check& check) {
   posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ReadBack rb{fd};
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ReadBack rb;
+  rb.fd = fd;
+  rb.block.reset(new (std::nothrow) char[kReadBackBlock]);
+  if (!rb.block) return kDosNoMemory;
   cookie_io_functions_t io = {ReadBackRead, nullptr, ReadBackSeek, ReadBackClose};
   FILE* f = fopencookie(&rb, "rb", io);
   if (!f) return kDosNoMemory;
-  setvbuf(f, nullptr, _IOFBF, 1 << 20);  // large reads, as the bulk work does
   bool ok = check(f);
   std::fclose(f);
   if (rb.err) return FromErrno(rb.err);

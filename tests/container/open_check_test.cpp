@@ -3,11 +3,13 @@
 // reader sees anything of it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "container_test_util.h"
+#include "platform/dos/dos_faults.h"
 #include "tests/support/container_fixture.h"
 
 namespace {
@@ -195,6 +197,31 @@ TEST_F(Open_Check, LegacyContainersAreOpenedAsTheyAlwaysWere) {
     CFS_Close_Container(c);
   }
   EXPECT_EQ(CFS_Open_Stream(Stream_Of(whole), "PW"), nullptr) << "wrong password";
+}
+
+TEST_F(Open_Check, AReadThatFailsAnywhereInTheCheckOpensNothing) {
+  // Large enough for the check value to take in one block while the next
+  // is read.
+  Stored_Dir top;
+  top.files.push_back({"BIG.BIN", "", Pattern(20u << 20, 9)});
+  Bytes big = Build_Container(CFS_FORMAT_SECURE, CFS_KIND_FILE, top, "pw");
+  FILE* f = Stream_Of(big);
+  ASSERT_TRUE(CFS_Unlock(f, "pw"));
+  Dos_CountCalls();
+  EXPECT_TRUE(CFS_Check_Container(f, nullptr));
+  const long reads = Dos_Calls(Dos_Call::kRead);
+  Dos_ClearFaults();
+  EXPECT_GE(reads, 3);
+  for (long nth = 1; nth <= reads; ++nth) {
+    Dos_InjectFault(Dos_Call::kRead, nth, EIO);
+    CFS_Check_Result r;
+    EXPECT_FALSE(CFS_Check_Container(f, &r)) << "read " << nth;
+    EXPECT_EQ(r.status, CFS_CHECK_IO) << "read " << nth;
+    EXPECT_TRUE(Dos_FaultFired()) << "read " << nth;
+    Dos_ClearFaults();
+  }
+  EXPECT_TRUE(CFS_Check_Container(f, nullptr)) << "the stream itself is sound";
+  fclose(f);
 }
 
 }  // namespace
