@@ -2,6 +2,7 @@
 #include <new>
 
 #include "container/cipher.h"
+#include "container/content_pump.h"
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_stream_io.h"
 #include "protect/protect_run.h"
@@ -16,25 +17,27 @@ bool Same_Content(const Dos_FileStamp& a, const Dos_FileStamp& b) {
 }  // namespace
 
 Copy_Result CFS_Copy_Content(Protect_Run& run, FILE* source, int32_t size) {
-  std::unique_ptr<uint8_t[]> plain(new (std::nothrow) uint8_t[kChunkSize]());
-  std::unique_ptr<uint8_t[]> coded(new (std::nothrow) uint8_t[kChunkSize]());
-  if (!plain || !coded) return Copy_Result::kNoMemory;
   CFS_Content content;
   if (!CFS_Content_Begin(run.out, &content)) return Copy_Result::kWriteError;
-  Progress_Sink* progress = run.ctx.io().progress;
-  for (int32_t left = size; left > 0;) {
-    if (run.ctx.Poll()) return Copy_Result::kStopped;
-    size_t want = left < kChunkSize ? static_cast<size_t>(left) : kChunkSize;
-    size_t n = Dos_FRead(plain.get(), want, source);
-    // Nothing more while the entry says there is: the file became shorter.
-    if (n == 0 || Dos_FError(source)) return Copy_Result::kReadError;
-    if (!CFS_Content_Encode(&content, plain.get(), coded.get(), n) ||
-        !CFS_Write_Chunk(run.out, coded.get(), static_cast<int32_t>(n)))
-      return Copy_Result::kWriteError;
-    left -= static_cast<int32_t>(n);
-    if (progress) progress->Advance(static_cast<int64_t>(n));
+  CFS_Pump pump;
+  pump.from = source;
+  pump.to = run.out;
+  pump.content = &content;
+  pump.size = static_cast<uint32_t>(size);
+  pump.stop = [&run] { return run.ctx.Poll(); };
+  pump.progress = run.ctx.io().progress;
+  switch (CFS_Content_Pump(pump)) {
+    case CFS_PUMP_OK:
+      return Copy_Result::kDone;
+    case CFS_PUMP_STOPPED:
+      return Copy_Result::kStopped;
+    case CFS_PUMP_READ_FAILED:
+      return Copy_Result::kReadError;
+    case CFS_PUMP_WRITE_FAILED:
+    case CFS_PUMP_CIPHER_FAILED:
+      break;
   }
-  return Copy_Result::kDone;
+  return Copy_Result::kWriteError;
 }
 
 bool CFS_Write_File(Protect_Run& run, const Found_File& file) {
@@ -65,8 +68,6 @@ bool CFS_Write_File(Protect_Run& run, const Found_File& file) {
     result = Copy_Result::kReadError;
   Dos_FClose(source);  // a read stream: nothing of it can be lost here
   switch (result) {
-    case Copy_Result::kNoMemory:
-      return false;
     case Copy_Result::kReadError:
       run.ctx.Print("Error reading.\n");
       run.error_told = true;

@@ -58,6 +58,7 @@ ssize_t Protect_Container::Put(void* self, const char* data, size_t n) {
     return -1;
   }
   box->written_ += static_cast<int64_t>(n);
+  box->behind_.Wrote(box->written_);
   return static_cast<ssize_t>(n);
 }
 
@@ -78,6 +79,7 @@ int Protect_Container::Create(const char* path) {
   if (!buffer_) return kDosNoMemory;
   if (int err = temp_.Create(path)) return err;
   written_ = 0;
+  behind_.Attach_Fd(temp_.Fd(), 0);
   cookie_io_functions_t io = {nullptr, Put, Seek, nullptr};
   stream_ = fopencookie(this, "wb", io);
   if (!stream_ || setvbuf(stream_, buffer_.get(), _IOFBF, kBulkBuffer) != 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "container/records.h"
+#include "container/write_behind.h"
 #include "platform/dos/dos_durable.h"
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_temp_file.h"
@@ -63,6 +64,7 @@ class Protect_Container {
   Dos_TempFile temp_;
   FILE* stream_ = nullptr;
   int64_t written_ = 0;  // bytes handed to the temporary
+  CFS_Write_Behind behind_;
 };
 
 struct Protect_Run {
@@ -117,7 +119,7 @@ bool CFS_Write_Dir_Content(Protect_Run& run, DT_Node* node, int depth);
 // The directory's own entry, from a search made inside it.
 bool CFS_Write_Dir_Entry_Of(Protect_Run& run, const char* dir_path);
 // One file's content: 4096-byte chunks, a poll before each.
-enum class Copy_Result { kDone, kReadError, kWriteError, kStopped, kNoMemory };
+enum class Copy_Result { kDone, kReadError, kWriteError, kStopped };
 Copy_Result CFS_Copy_Content(Protect_Run& run, FILE* source, int32_t size);
 
 // The deleters: only what was stored, only when unchanged.

@@ -42,7 +42,6 @@ struct Restore_Walk {
   size_t next_host = 0;
   const Dos_FileId* container_id = nullptr;  // the container itself, when known
   bool skipped = false;                      // a stored file was left out
-  std::vector<uint8_t> block;                // read buffer, grown as files need
   std::vector<Restore_Level> levels;         // the current directory's last
 };
 
