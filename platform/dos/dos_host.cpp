@@ -171,15 +171,45 @@ Fd OpenParent(const Resolved& r, int* dos_error) {
   return fd;
 }
 
-bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id) {
-  struct statx sx;
-  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
-  if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+namespace {
+
+void IdOf(const struct statx& sx, Dos_FileId* id) {
   id->dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   id->ino = sx.stx_ino;
   bool born = sx.stx_mask & STATX_BTIME;
   id->birth_sec = born ? sx.stx_btime.tv_sec : 0;
   id->birth_nsec = born ? sx.stx_btime.tv_nsec : 0;
+}
+
+}  // namespace
+
+bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id) {
+  struct statx sx;
+  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
+  if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  IdOf(sx, id);
+  return true;
+}
+
+bool StatIdAt(int dir_fd, const char* name, struct stat* st, Dos_FileId* id) {
+  struct statx sx;
+  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
+  if (statx(dir_fd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  IdOf(sx, id);
+  *st = {};
+  st->st_dev = id->dev;
+  st->st_ino = sx.stx_ino;
+  st->st_mode = sx.stx_mode;
+  st->st_nlink = sx.stx_nlink;
+  st->st_uid = sx.stx_uid;
+  st->st_gid = sx.stx_gid;
+  st->st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+  st->st_size = static_cast<off_t>(sx.stx_size);
+  st->st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+  st->st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+  st->st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+  st->st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+  st->st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
   return true;
 }
 
@@ -286,7 +316,8 @@ void BuildNames(std::vector<DirEntry>* entries) {
 }
 
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
-                                       size_t count, int* dos_error, Fd* dir_out) {
+                                       size_t count, int* dos_error, Fd* dir_out,
+                                       struct stat* st_out) {
   std::string host_dir = HostOf(
       drive,
       std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(count)));
@@ -300,6 +331,7 @@ std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>
                      : kDosPathNotFound;
     return nullptr;
   }
+  if (st_out) *st_out = st;
   auto it = Cache().find(host_dir);
   if (it != Cache().end()) {
     const DirList& l = *it->second;
@@ -487,11 +519,16 @@ int Resolve(const char* path, Resolved* out, int flags) {
   // names it was entered by, once its identity is seen to hold.
   std::vector<std::string> host;
   size_t k = 0;
+  bool check_cwd = false;
   if (!drv.cwd_dos.empty() && dos.size() > drv.cwd_dos.size() &&
       std::equal(drv.cwd_dos.begin(), drv.cwd_dos.end(), dos.begin())) {
-    if (!CwdHolds(drive)) return Fail(kDosPathNotFound);
     k = drv.cwd_dos.size();
     host = drv.cwd_host;
+    // The listing of the current directory below opens it anyway: its
+    // identity is checked on that descriptor.
+    bool lists_cwd = !(k + 1 == dos.size() && (pattern || Dos_IsDeviceName(dos[k].c_str())));
+    if (!lists_cwd && !CwdHolds(drive)) return Fail(kDosPathNotFound);
+    check_cwd = lists_cwd;
   }
   Kind kind = kDir;
   bool blocked = false;
@@ -508,8 +545,12 @@ int Resolve(const char* path, Resolved* out, int flags) {
       break;
     }
     int err = 0;
-    auto list = ListDir(drive, host, host.size(), &err);
+    struct stat dir_st;
+    auto list = ListDir(drive, host, host.size(), &err, nullptr, check_cwd ? &dir_st : nullptr);
     if (!list) return Fail(kDosPathNotFound);
+    if (check_cwd && (dir_st.st_dev != drv.cwd_dev || dir_st.st_ino != drv.cwd_ino))
+      return Fail(kDosPathNotFound);
+    check_cwd = false;
     auto it = list->by_dos.find(dos[i]);
     if (it == list->by_dos.end()) {
       if (!last) return Fail(kDosPathNotFound);

@@ -83,9 +83,11 @@ struct DirList {
 };
 // The listing of the directory `comps[0..count)` below a drive's root (cached
 // while the directory is unchanged). The directory is opened beneath the
-// root; its descriptor is handed out in *dir when asked for.
+// root; its descriptor is handed out in *dir, and its stat in *st, when
+// asked for.
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
-                                       size_t count, int* dos_error, Fd* dir = nullptr);
+                                       size_t count, int* dos_error, Fd* dir = nullptr,
+                                       struct stat* dir_st = nullptr);
 void Invalidate(const std::string& host_dir);
 void InvalidateAll();
 // Forgets every open search (the drive table is new).
@@ -126,6 +128,9 @@ Fd OpenParent(const Resolved& r, int* dos_error);
 // Identity of entry `name` of `dir_fd` (name "" for the descriptor itself),
 // without following a link; host_name is left alone. false when it is gone.
 bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id);
+// The stat and the identity of the same entry from one statx, so the two
+// cannot describe different files and the entry is asked once.
+bool StatIdAt(int dir_fd, const char* name, struct stat* st, Dos_FileId* id);
 bool SameFile(const Dos_FileId& a, const Dos_FileId& b);
 // 0 when the leaf of `r` in `parent_fd` is the file of `id`, else 2.
 int CheckId(const Resolved& r, int parent_fd, const Dos_FileId& id);
