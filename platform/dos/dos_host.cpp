@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/dos/dos_attrib.h"
@@ -315,6 +316,38 @@ void BuildNames(std::vector<DirEntry>* entries) {
   for (size_t i = 0; i < entries->size(); ++i) (*entries)[i].dos = std::move(dos[i]);
 }
 
+namespace {
+
+// The fixed head of a getdents64 record; the name follows it.
+struct LinuxDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+};
+constexpr size_t kDirentNameOffset = 19;
+static_assert(offsetof(struct dirent64, d_name) == kDirentNameOffset, "getdents64 layout");
+
+void AddEntry(int dir_fd, const char* name, unsigned char type,
+              const std::vector<std::string>* carved, DirList* list) {
+  if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
+  std::string folded;
+  if (Dos_HostToName(name, &folded)) list->folded.insert(Dos_UpperName(folded));
+  if (type == DT_UNKNOWN) {
+    struct stat est;
+    if (fstatat(dir_fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0) return;
+    type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : DT_UNKNOWN;
+  }
+  if (type != DT_DIR && type != DT_REG) return;
+  if (carved) {
+    for (const std::string& c : *carved)
+      if (c == name) return;
+  }
+  list->entries.push_back({name, "", type == DT_DIR});
+}
+
+}  // namespace
+
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
                                        size_t count, int* dos_error, Fd* dir_out,
                                        struct stat* st_out) {
@@ -342,39 +375,29 @@ std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>
     }
     Cache().erase(it);
   }
-  int read_fd = openat(fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = read_fd < 0 ? nullptr : fdopendir(read_fd);
-  if (!dir) {
-    if (read_fd >= 0) close(read_fd);
-    *dos_error = kDosNoMemory;
-    return nullptr;
-  }
   auto list = std::make_shared<DirList>();
   list->dev = st.st_dev;
   list->ino = st.st_ino;
   list->mtime = st.st_mtim;
   list->ctime = st.st_ctim;
   const std::vector<std::string>* carved = CarvedNames(host_dir);
-  while (struct dirent* d = readdir(dir)) {
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    std::string folded;
-    if (Dos_HostToName(name, &folded)) list->folded.insert(Dos_UpperName(folded));
-    unsigned char type = d->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat est;
-      if (fstatat(dirfd(dir), name, &est, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : DT_UNKNOWN;
+  // Read straight from the descriptor just opened (its offset is at the
+  // start): a second descriptor for readdir would cost four more calls.
+  alignas(8) char buf[32768];
+  for (;;) {
+    long n = syscall(SYS_getdents64, fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      *dos_error = FromErrno(errno);
+      return nullptr;
     }
-    if (type != DT_DIR && type != DT_REG) continue;
-    if (carved) {
-      bool hidden = false;
-      for (const std::string& c : *carved) hidden = hidden || c == name;
-      if (hidden) continue;
+    if (n == 0) break;
+    for (long pos = 0; pos < n;) {
+      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+      const char* name = buf + pos + kDirentNameOffset;
+      pos += d->d_reclen;
+      AddEntry(fd.get(), name, d->d_type, carved, list.get());
     }
-    list->entries.push_back({name, "", type == DT_DIR});
   }
-  closedir(dir);
   BuildNames(&list->entries);
   for (size_t i = 0; i < list->entries.size(); ++i) {
     if (!list->entries[i].dos.empty()) list->by_dos.emplace(list->entries[i].dos, int(i));
