@@ -166,6 +166,7 @@ Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, i
 }
 
 Fd OpenParent(const Resolved& r, int* dos_error) {
+  if (r.parent_fd && r.parent_fd->ok()) return std::move(*r.parent_fd);
   size_t count = r.host.empty() ? 0 : r.host.size() - 1;
   Fd fd = OpenBeneath(r.drive, r.host, count, O_PATH | O_DIRECTORY);
   if (!fd.ok() && dos_error) *dos_error = kDosPathNotFound;
@@ -543,6 +544,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   std::vector<std::string> host;
   size_t k = 0;
   bool check_cwd = false;
+  std::shared_ptr<Fd> parent_fd;
   if (!drv.cwd_dos.empty() && dos.size() > drv.cwd_dos.size() &&
       std::equal(drv.cwd_dos.begin(), drv.cwd_dos.end(), dos.begin())) {
     k = drv.cwd_dos.size();
@@ -569,7 +571,9 @@ int Resolve(const char* path, Resolved* out, int flags) {
     }
     int err = 0;
     struct stat dir_st;
-    auto list = ListDir(drive, host, host.size(), &err, nullptr, check_cwd ? &dir_st : nullptr);
+    Fd dir;
+    auto list = ListDir(drive, host, host.size(), &err, last ? &dir : nullptr,
+                        check_cwd ? &dir_st : nullptr);
     if (!list) return Fail(kDosPathNotFound);
     if (check_cwd && (dir_st.st_dev != drv.cwd_dev || dir_st.st_ino != drv.cwd_ino))
       return Fail(kDosPathNotFound);
@@ -577,11 +581,13 @@ int Resolve(const char* path, Resolved* out, int flags) {
     auto it = list->by_dos.find(dos[i]);
     if (it == list->by_dos.end()) {
       if (!last) return Fail(kDosPathNotFound);
+      parent_fd = std::make_shared<Fd>(std::move(dir));
       blocked = list->folded.count(dos[i]) != 0;
       host.push_back(CreateName(dos[i]));
       kind = kNone;
       break;
     }
+    if (last) parent_fd = std::make_shared<Fd>(std::move(dir));
     const DirEntry& e = list->entries[it->second];
     if (!last && !e.is_dir) return Fail(kDosPathNotFound);
     host.push_back(e.host);
@@ -593,6 +599,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   out->drive = drive;
   out->kind = kind;
   out->blocked = blocked;
+  out->parent_fd = std::move(parent_fd);
   out->leaf_is_pattern = pattern;
   out->full_dos = full;
   out->host_path = HostOf(drive, host);

@@ -110,6 +110,9 @@ struct Resolved {
   // The leaf is missing, but a host entry DOS does not show (a link, a
   // case-only twin) would clash with creating it.
   bool blocked = false;
+  // The directory whose listing gave the leaf, as the look-up opened it;
+  // the first OpenParent takes it, so the call acts where it looked.
+  mutable std::shared_ptr<Fd> parent_fd;
   // The leaf's name in its directory ("." for a drive's root).
   const std::string& leaf() const;
 };
@@ -123,7 +126,8 @@ int Resolve(const char* dos_path, Resolved* out, int flags = 0);
 // component with O_NOFOLLOW where the kernel has no openat2). -1 with errno.
 Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, int flags,
                mode_t mode = 0);
-// The directory holding a resolved path's leaf, opened beneath its root.
+// The directory holding a resolved path's leaf: the descriptor its look-up
+// opened beneath the root, or opened again beneath it.
 Fd OpenParent(const Resolved& r, int* dos_error);
 // Identity of entry `name` of `dir_fd` (name "" for the descriptor itself),
 // without following a link; host_name is left alone. false when it is gone.
