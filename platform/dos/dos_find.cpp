@@ -97,8 +97,9 @@ int Step(Dos_FindRec* rec) {
     Dos_FileId id;
     if (!StatIdAt(s.dir.get(), host_name, &st, &id)) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    uint8_t attrib = HostAttrib(s.dir.get(), host_name, st);
-    if (dos_name[0] == '.') attrib = kDosAttrDirectory;
+    // "." and ".." are plain directories whatever the host marks on them.
+    uint8_t attrib =
+        dos_name[0] == '.' ? kDosAttrDirectory : HostAttrib(s.dir.get(), host_name, st);
     uint8_t special = attrib & (kDosAttrHidden | kDosAttrSystem | kDosAttrDirectory);
     if (special & ~s.attrib) continue;
     Put32(rec->reserved + 8, index);
