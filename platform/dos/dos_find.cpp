@@ -27,6 +27,8 @@ struct Search {
   std::string pattern;
   uint8_t attrib = 0;
   bool root = false;
+  Dos_FileId found;          // identity of the entry last returned, from its stat
+  uint32_t found_index = 0;  // its index + 1; 0 when none
 };
 constexpr int kSlots = 128;
 Search g_slots[kSlots];
@@ -92,13 +94,18 @@ int Step(Dos_FindRec* rec) {
     ++index;
     if (dos_name.empty() || !Dos_MatchPattern(s.pattern.c_str(), dos_name.c_str())) continue;
     struct stat st;
-    if (fstatat(s.dir.get(), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    Dos_FileId id;
+    if (!StatIdAt(s.dir.get(), host_name, &st, &id)) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    uint8_t attrib = HostAttrib(s.dir.get(), host_name, st);
-    if (dos_name[0] == '.') attrib = kDosAttrDirectory;
+    // "." and ".." are plain directories whatever the host marks on them.
+    uint8_t attrib =
+        dos_name[0] == '.' ? kDosAttrDirectory : HostAttrib(s.dir.get(), host_name, st);
     uint8_t special = attrib & (kDosAttrHidden | kDosAttrSystem | kDosAttrDirectory);
     if (special & ~s.attrib) continue;
     Put32(rec->reserved + 8, index);
+    s.found = std::move(id);
+    s.found.host_name = host_name;
+    s.found_index = index;
     rec->attrib = attrib;
     uint16_t date = 0, time = 0;
     Dos_PackTime(st.st_mtime, &date, &time);
@@ -178,6 +185,12 @@ int Dos_FindId(const Dos_FindRec* rec, Dos_FileId* id) {
   const char* host_name = nullptr;
   if (!s || index == 0 || !Candidate(*s, index - 1, &dos_name, &host_name))
     return Fail(kDosNoMoreFiles);
+  // The newest record's identity was taken with the stat it was made from;
+  // an older copy of a record asks again.
+  if (s->found_index == index) {
+    if (id) *id = s->found;
+    return 0;
+  }
   Dos_FileId found;
   if (!IdentityAt(s->dir.get(), host_name, &found)) return Fail(kDosFileNotFound);
   found.host_name = host_name;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/dos/dos_attrib.h"
@@ -165,21 +166,52 @@ Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, i
 }
 
 Fd OpenParent(const Resolved& r, int* dos_error) {
+  if (r.parent_fd && r.parent_fd->ok()) return std::move(*r.parent_fd);
   size_t count = r.host.empty() ? 0 : r.host.size() - 1;
   Fd fd = OpenBeneath(r.drive, r.host, count, O_PATH | O_DIRECTORY);
   if (!fd.ok() && dos_error) *dos_error = kDosPathNotFound;
   return fd;
 }
 
-bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id) {
-  struct statx sx;
-  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
-  if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+namespace {
+
+void IdOf(const struct statx& sx, Dos_FileId* id) {
   id->dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   id->ino = sx.stx_ino;
   bool born = sx.stx_mask & STATX_BTIME;
   id->birth_sec = born ? sx.stx_btime.tv_sec : 0;
   id->birth_nsec = born ? sx.stx_btime.tv_nsec : 0;
+}
+
+}  // namespace
+
+bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id) {
+  struct statx sx;
+  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
+  if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  IdOf(sx, id);
+  return true;
+}
+
+bool StatIdAt(int dir_fd, const char* name, struct stat* st, Dos_FileId* id) {
+  struct statx sx;
+  int flags = AT_SYMLINK_NOFOLLOW | (name[0] ? 0 : AT_EMPTY_PATH);
+  if (statx(dir_fd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  IdOf(sx, id);
+  *st = {};
+  st->st_dev = id->dev;
+  st->st_ino = sx.stx_ino;
+  st->st_mode = sx.stx_mode;
+  st->st_nlink = sx.stx_nlink;
+  st->st_uid = sx.stx_uid;
+  st->st_gid = sx.stx_gid;
+  st->st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+  st->st_size = static_cast<off_t>(sx.stx_size);
+  st->st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+  st->st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+  st->st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+  st->st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+  st->st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
   return true;
 }
 
@@ -285,8 +317,41 @@ void BuildNames(std::vector<DirEntry>* entries) {
   for (size_t i = 0; i < entries->size(); ++i) (*entries)[i].dos = std::move(dos[i]);
 }
 
+namespace {
+
+// The fixed head of a getdents64 record; the name follows it.
+struct LinuxDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+};
+constexpr size_t kDirentNameOffset = 19;
+static_assert(offsetof(struct dirent64, d_name) == kDirentNameOffset, "getdents64 layout");
+
+void AddEntry(int dir_fd, const char* name, unsigned char type,
+              const std::vector<std::string>* carved, DirList* list) {
+  if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
+  std::string folded;
+  if (Dos_HostToName(name, &folded)) list->folded.insert(Dos_UpperName(folded));
+  if (type == DT_UNKNOWN) {
+    struct stat est;
+    if (fstatat(dir_fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0) return;
+    type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : DT_UNKNOWN;
+  }
+  if (type != DT_DIR && type != DT_REG) return;
+  if (carved) {
+    for (const std::string& c : *carved)
+      if (c == name) return;
+  }
+  list->entries.push_back({name, "", type == DT_DIR});
+}
+
+}  // namespace
+
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
-                                       size_t count, int* dos_error, Fd* dir_out) {
+                                       size_t count, int* dos_error, Fd* dir_out,
+                                       struct stat* st_out) {
   std::string host_dir = HostOf(
       drive,
       std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(count)));
@@ -300,6 +365,7 @@ std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>
                      : kDosPathNotFound;
     return nullptr;
   }
+  if (st_out) *st_out = st;
   auto it = Cache().find(host_dir);
   if (it != Cache().end()) {
     const DirList& l = *it->second;
@@ -310,39 +376,29 @@ std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>
     }
     Cache().erase(it);
   }
-  int read_fd = openat(fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = read_fd < 0 ? nullptr : fdopendir(read_fd);
-  if (!dir) {
-    if (read_fd >= 0) close(read_fd);
-    *dos_error = kDosNoMemory;
-    return nullptr;
-  }
   auto list = std::make_shared<DirList>();
   list->dev = st.st_dev;
   list->ino = st.st_ino;
   list->mtime = st.st_mtim;
   list->ctime = st.st_ctim;
   const std::vector<std::string>* carved = CarvedNames(host_dir);
-  while (struct dirent* d = readdir(dir)) {
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    std::string folded;
-    if (Dos_HostToName(name, &folded)) list->folded.insert(Dos_UpperName(folded));
-    unsigned char type = d->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat est;
-      if (fstatat(dirfd(dir), name, &est, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : DT_UNKNOWN;
+  // Read straight from the descriptor just opened (its offset is at the
+  // start): a second descriptor for readdir would cost four more calls.
+  alignas(8) char buf[32768];
+  for (;;) {
+    long n = syscall(SYS_getdents64, fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      *dos_error = FromErrno(errno);
+      return nullptr;
     }
-    if (type != DT_DIR && type != DT_REG) continue;
-    if (carved) {
-      bool hidden = false;
-      for (const std::string& c : *carved) hidden = hidden || c == name;
-      if (hidden) continue;
+    if (n == 0) break;
+    for (long pos = 0; pos < n;) {
+      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+      const char* name = buf + pos + kDirentNameOffset;
+      pos += d->d_reclen;
+      AddEntry(fd.get(), name, d->d_type, carved, list.get());
     }
-    list->entries.push_back({name, "", type == DT_DIR});
   }
-  closedir(dir);
   BuildNames(&list->entries);
   for (size_t i = 0; i < list->entries.size(); ++i) {
     if (!list->entries[i].dos.empty()) list->by_dos.emplace(list->entries[i].dos, int(i));
@@ -487,11 +543,17 @@ int Resolve(const char* path, Resolved* out, int flags) {
   // names it was entered by, once its identity is seen to hold.
   std::vector<std::string> host;
   size_t k = 0;
+  bool check_cwd = false;
+  std::shared_ptr<Fd> parent_fd;
   if (!drv.cwd_dos.empty() && dos.size() > drv.cwd_dos.size() &&
       std::equal(drv.cwd_dos.begin(), drv.cwd_dos.end(), dos.begin())) {
-    if (!CwdHolds(drive)) return Fail(kDosPathNotFound);
     k = drv.cwd_dos.size();
     host = drv.cwd_host;
+    // The listing of the current directory below opens it anyway: its
+    // identity is checked on that descriptor.
+    bool lists_cwd = !(k + 1 == dos.size() && (pattern || Dos_IsDeviceName(dos[k].c_str())));
+    if (!lists_cwd && !CwdHolds(drive)) return Fail(kDosPathNotFound);
+    check_cwd = lists_cwd;
   }
   Kind kind = kDir;
   bool blocked = false;
@@ -508,16 +570,24 @@ int Resolve(const char* path, Resolved* out, int flags) {
       break;
     }
     int err = 0;
-    auto list = ListDir(drive, host, host.size(), &err);
+    struct stat dir_st;
+    Fd dir;
+    auto list = ListDir(drive, host, host.size(), &err, last ? &dir : nullptr,
+                        check_cwd ? &dir_st : nullptr);
     if (!list) return Fail(kDosPathNotFound);
+    if (check_cwd && (dir_st.st_dev != drv.cwd_dev || dir_st.st_ino != drv.cwd_ino))
+      return Fail(kDosPathNotFound);
+    check_cwd = false;
     auto it = list->by_dos.find(dos[i]);
     if (it == list->by_dos.end()) {
       if (!last) return Fail(kDosPathNotFound);
+      parent_fd = std::make_shared<Fd>(std::move(dir));
       blocked = list->folded.count(dos[i]) != 0;
       host.push_back(CreateName(dos[i]));
       kind = kNone;
       break;
     }
+    if (last) parent_fd = std::make_shared<Fd>(std::move(dir));
     const DirEntry& e = list->entries[it->second];
     if (!last && !e.is_dir) return Fail(kDosPathNotFound);
     host.push_back(e.host);
@@ -529,6 +599,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   out->drive = drive;
   out->kind = kind;
   out->blocked = blocked;
+  out->parent_fd = std::move(parent_fd);
   out->leaf_is_pattern = pattern;
   out->full_dos = full;
   out->host_path = HostOf(drive, host);

@@ -83,9 +83,11 @@ struct DirList {
 };
 // The listing of the directory `comps[0..count)` below a drive's root (cached
 // while the directory is unchanged). The directory is opened beneath the
-// root; its descriptor is handed out in *dir when asked for.
+// root; its descriptor is handed out in *dir, and its stat in *st, when
+// asked for.
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
-                                       size_t count, int* dos_error, Fd* dir = nullptr);
+                                       size_t count, int* dos_error, Fd* dir = nullptr,
+                                       struct stat* dir_st = nullptr);
 void Invalidate(const std::string& host_dir);
 void InvalidateAll();
 // Forgets every open search (the drive table is new).
@@ -108,6 +110,9 @@ struct Resolved {
   // The leaf is missing, but a host entry DOS does not show (a link, a
   // case-only twin) would clash with creating it.
   bool blocked = false;
+  // The directory whose listing gave the leaf, as the look-up opened it;
+  // the first OpenParent takes it, so the call acts where it looked.
+  mutable std::shared_ptr<Fd> parent_fd;
   // The leaf's name in its directory ("." for a drive's root).
   const std::string& leaf() const;
 };
@@ -121,11 +126,15 @@ int Resolve(const char* dos_path, Resolved* out, int flags = 0);
 // component with O_NOFOLLOW where the kernel has no openat2). -1 with errno.
 Fd OpenBeneath(int drive, const std::vector<std::string>& comps, size_t count, int flags,
                mode_t mode = 0);
-// The directory holding a resolved path's leaf, opened beneath its root.
+// The directory holding a resolved path's leaf: the descriptor its look-up
+// opened beneath the root, or opened again beneath it.
 Fd OpenParent(const Resolved& r, int* dos_error);
 // Identity of entry `name` of `dir_fd` (name "" for the descriptor itself),
 // without following a link; host_name is left alone. false when it is gone.
 bool IdentityAt(int dir_fd, const char* name, Dos_FileId* id);
+// The stat and the identity of the same entry from one statx, so the two
+// cannot describe different files and the entry is asked once.
+bool StatIdAt(int dir_fd, const char* name, struct stat* st, Dos_FileId* id);
 bool SameFile(const Dos_FileId& a, const Dos_FileId& b);
 // 0 when the leaf of `r` in `parent_fd` is the file of `id`, else 2.
 int CheckId(const Resolved& r, int parent_fd, const Dos_FileId& id);

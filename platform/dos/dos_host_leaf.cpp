@@ -25,9 +25,7 @@ int ResolveDir(const char* dos_dir, Resolved* r) {
 // A listed entry as it is now; false when it is gone since it was listed.
 bool Describe(int dir, const DirEntry& entry, Dos_LeafEntry* out) {
   struct stat st;
-  if (fstatat(dir, entry.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !IdentityAt(dir, entry.host.c_str(), &out->id))
-    return false;
+  if (!StatIdAt(dir, entry.host.c_str(), &st, &out->id)) return false;
   out->kind = S_ISDIR(st.st_mode) ? Dos_LeafKind::kDir : Dos_LeafKind::kFile;
   out->dos_name = entry.dos;
   out->attrib = HostAttrib(dir, entry.host.c_str(), st);

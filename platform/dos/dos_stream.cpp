@@ -90,14 +90,14 @@ FILE* Open(const char* dos_path, const char* mode, const Dos_FileId* id, int* do
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  Dos_FileId opened;
+  if (!StatIdAt(fd, "", &st, &opened) || !S_ISREG(st.st_mode) ||
       (writes && r.kind != kNone && IsReadOnly(st))) {
     close(fd);
     Report(dos_error, kDosAccessDenied);
     return nullptr;
   }
-  Dos_FileId opened;
-  if (id && (!IdentityAt(fd, "", &opened) || !SameFile(opened, *id))) {
+  if (id && !SameFile(opened, *id)) {
     close(fd);
     Report(dos_error, kDosFileNotFound);
     return nullptr;
@@ -107,7 +107,8 @@ FILE* Open(const char* dos_path, const char* mode, const Dos_FileId* id, int* do
     Report(dos_error, FromErrno(errno));
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The flags are those it was opened with: no need to ask for them.
+  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (r.kind == kNone) Invalidate(r.parent_host);
   const char* fmode = how == 'r'   ? (plus ? "r+b" : "rb")
                       : how == 'w' ? (plus ? "w+b" : "wb")
