@@ -130,7 +130,7 @@ CFS_Pump_Status Pump_Here(const CFS_Pump& p, uint32_t* done) {
 // far each stage has come.
 class Pipeline {
  public:
-  explicit Pipeline(const CFS_Pump& p) : p_(p), sink_(p), from_fd_(fileno(p.from)) {
+  explicit Pipeline(const CFS_Pump& p) : p_(p), sink_(p) {
     blocks_ = (p.size + kBlock - 1) / kBlock;
     for (auto& s : slots_) s = std::make_unique<Buffer>(kBlock);
   }
@@ -163,16 +163,7 @@ class Pipeline {
  private:
   uint8_t* Slot(uint32_t block) { return slots_[block % kSlots]->data.get(); }
 
-  // A container's pages are done with once read: dropping them here, beside
-  // the writing, spares the deletion of the container after the restore
-  // from freeing them all at once.
-  void Drop_Read(off_t from_at, uint32_t block) {
-    if (p_.into_container || from_fd_ < 0 || from_at < 0 || block == 0) return;
-    posix_fadvise(from_fd_, from_at + off_t{block - 1} * kBlock, kBlock, POSIX_FADV_DONTNEED);
-  }
-
   void Reader() {
-    off_t from_at = ftello(p_.from);
     for (uint32_t i = 0; i < blocks_; ++i) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -181,7 +172,6 @@ class Pipeline {
       }
       uint32_t want = std::min(kBlock, p_.size - i * kBlock);
       Read r = Get(p_, Slot(i), want);
-      Drop_Read(from_at, i);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         reads_[i % kSlots] = r;
@@ -244,7 +234,6 @@ class Pipeline {
 
   const CFS_Pump& p_;
   Sink sink_;
-  int from_fd_;
   uint32_t blocks_ = 0;
   std::unique_ptr<Buffer> slots_[kSlots];
   std::mutex mutex_;
