@@ -27,6 +27,7 @@ struct Writer {
   FILE* stream = nullptr;
   CFS_Cipher* cipher = nullptr;
   bool broken = false;
+  bool mac_broken = false;  // only the thread that feeds the MAC writes it
   int64_t pos = 0;
   std::unique_ptr<CFS_Mac> mac;
   std::vector<std::string> names;
@@ -101,16 +102,34 @@ bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format for
   return CFS_Writer_Emit(stream, block, kPassBlockBytes) && !writer.broken;
 }
 
-bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n) {
+namespace {
+
+bool Emit(FILE* stream, const void* data, size_t n, bool taken) {
   size_t written = n ? Dos_FWrite(data, n, stream) : 0;
   bool ok = written == n && !ferror(stream);
   if (stream != writer.stream) return ok;
-  if (writer.mac && !writer.mac->Update(static_cast<const uint8_t*>(data), written))
+  if (!taken && writer.mac && !writer.mac->Update(static_cast<const uint8_t*>(data), written))
     writer.broken = true;
   writer.pos += static_cast<int64_t>(written);
   if (!ok) writer.broken = true;
   if (!writer.broken) writer.behind.Wrote(writer.pos);
   return ok && !writer.broken;
+}
+
+}  // namespace
+
+bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n) {
+  return Emit(stream, data, n, false);
+}
+
+void CFS_Writer_Take(FILE* stream, const void* data, size_t n) {
+  if (stream != writer.stream || !writer.mac || n == 0) return;
+  if (!writer.mac->Update(static_cast<const uint8_t*>(data), n)) writer.mac_broken = true;
+}
+
+bool CFS_Writer_Emit_Taken(FILE* stream, const void* data, size_t n) {
+  // A short write leaves the container broken, whatever the MAC was fed.
+  return Emit(stream, data, n, true);
 }
 
 bool CFS_Writer_Position(FILE* stream, int64_t* pos) {
@@ -136,7 +155,7 @@ bool CFS_Finish_Container(FILE* stream) {
     Reset();
     return false;
   }
-  bool ok = !writer.broken;
+  bool ok = !writer.broken && !writer.mac_broken;
   int64_t at = 0;
   ok = ok && CFS_Writer_Position(stream, &at);
   if (ok && writer.mac) {

@@ -36,5 +36,10 @@ void CFS_Abandon_Container();
 // the container being written); the stream position of the next byte; and
 // the host name of the entry just written.
 bool CFS_Writer_Emit(FILE* stream, const void* data, size_t n);
+// CFS_Writer_Emit in two steps for the pump's two threads: Take feeds the
+// MAC (in order, on one thread), Emit_Taken writes the same bytes after it
+// (in order, on another). A failed Take fails CFS_Finish_Container.
+void CFS_Writer_Take(FILE* stream, const void* data, size_t n);
+bool CFS_Writer_Emit_Taken(FILE* stream, const void* data, size_t n);
 bool CFS_Writer_Position(FILE* stream, int64_t* pos);
 void CFS_Writer_Note_Name(FILE* stream, const char* host_name, const char* dos_name);

@@ -30,9 +30,11 @@ class Sink {
     pos_ = at < 0 ? 0 : at;
     behind_.Attach(p.to);
   }
-  bool Put(const uint8_t* data, uint32_t n) {
+  // taken: the MAC has had these bytes already (CFS_Writer_Take).
+  bool Put(const uint8_t* data, uint32_t n, bool taken = false) {
     if (n == 0) return true;
-    if (p_.into_container) return CFS_Writer_Emit(p_.to, data, n);
+    if (p_.into_container)
+      return taken ? CFS_Writer_Emit_Taken(p_.to, data, n) : CFS_Writer_Emit(p_.to, data, n);
     bool ok = Dos_FWrite(data, n, p_.to) == n && !ferror(p_.to);
     pos_ += n;
     if (ok) behind_.Wrote(pos_);
@@ -191,6 +193,8 @@ class Pipeline {
       }
       CFS_Pump_Status status = CFS_PUMP_OK;
       uint32_t coded = Code(p_, Slot(i), r.Usable(), &status);
+      // The check value is fed here, so the writer's thread only writes.
+      if (p_.into_container) CFS_Writer_Take(p_.to, Slot(i), coded);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         lengths_[i % kSlots] = coded;
@@ -213,7 +217,7 @@ class Pipeline {
         if (coded_ <= i) return;
         n = lengths_[i % kSlots];
       }
-      bool ok = sink_.Put(Slot(i), n);
+      bool ok = sink_.Put(Slot(i), n, true);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (ok) {

@@ -27,8 +27,11 @@ off_t Budget(int fd) {
 }  // namespace
 
 void CFS_Prefetch::Start(FILE* stream) {
+  Start_Fd(stream ? fileno(stream) : -1);
+}
+
+void CFS_Prefetch::Start_Fd(int fd) {
   Stop();
-  int fd = stream ? fileno(stream) : -1;
   off_t budget = fd >= 0 ? Budget(fd) : 0;
   if (budget <= 0) return;
   stop_ = false;

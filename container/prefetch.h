@@ -17,6 +17,9 @@ class CFS_Prefetch {
   CFS_Prefetch& operator=(const CFS_Prefetch&) = delete;
 
   void Start(FILE* stream);
+  // The same for a bare descriptor (the read-back of a new container: many
+  // reads in flight get more from the device than one at a time).
+  void Start_Fd(int fd);
   // Waits for the step under way; what was fetched stays cached.
   void Stop();
 

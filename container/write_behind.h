@@ -14,12 +14,13 @@ class CFS_Write_Behind {
   // For a descriptor written directly, from offset `at` on.
   void Attach_Fd(int fd, off_t at);
   // Call after writing: bytes before `pos` that the stream (if any) has
-  // handed to the kernel are sent on, a window at a time; the window
-  // before the one just sent is waited for.
+  // handed to the kernel are sent on, a window at a time; all but the
+  // last few windows sent are waited for.
   void Wrote(off_t pos);
 
  private:
   FILE* stream_ = nullptr;
   int fd_ = -1;
-  off_t sent_ = 0;  // everything before it has been sent on
+  off_t sent_ = 0;    // everything before it has been sent on
+  off_t waited_ = 0;  // everything before it has been written
 };

@@ -9,6 +9,7 @@
 #include "container/container_buffers.h"
 #include "container/container_check.h"
 #include "container/container_writer.h"
+#include "container/prefetch.h"
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
@@ -107,7 +108,11 @@ int Protect_Container::Commit(const Dos_FileId* replace, uint32_t entries) {
     Discard();
     return kDosWriteFault;
   }
-  auto check = [entries](FILE* on_disk) {
+  int fd = temp_.Fd();
+  auto check = [entries, fd](FILE* on_disk) {
+    // The device is read well ahead of the check, which meets cached pages.
+    CFS_Prefetch ahead;
+    ahead.Start_Fd(fd);
     CFS_Check_Result result;
     return CFS_Check_Container(on_disk, &result) && result.entries == entries;
   };
