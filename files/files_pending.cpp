@@ -1,0 +1,1 @@
+// Copy, delete and rename.
