@@ -14,7 +14,7 @@ namespace {
 // "line 0000\r\n" ... : line i of the file is display line i.
 std::string Numbered(int lines) {
   std::string text;
-  char line[16];
+  char line[24];
   for (int i = 0; i < lines; ++i) {
     std::snprintf(line, sizeof line, "line %04d\r\n", i);
     text += line;
@@ -23,7 +23,7 @@ std::string Numbered(int lines) {
 }
 
 std::string Line(int i) {
-  char line[16];
+  char line[24];
   std::snprintf(line, sizeof line, "line %04d", i);
   return line;
 }
