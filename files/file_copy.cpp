@@ -77,7 +77,8 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
     if (ctx.Poll()) return Step::kStop;  // out's destructor drops the temporary
     size_t want = static_cast<size_t>(std::min<off_t>(remaining, kChunk));
     size_t got = Dos_FRead(chunk, want, in.get());
-    if (got < want && ferror(in.get())) {
+    // Short only at the end of the file; anything else is an error.
+    if (got < want && (ferror(in.get()) || !feof(in.get()))) {
       ctx.Print("Error reading(from %s).\n", name);
       return Step::kStop;
     }
