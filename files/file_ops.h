@@ -17,3 +17,12 @@ void CFS_Delete_Chosen(Sel_List* selection, User_Io& io);
 // A directory path for the operations' titles: at most 52 characters (a
 // longer one keeps its last 47 behind "...\"), ending with a backslash.
 std::string File_Op_Title_Path(const std::string& path);
+
+// The name typed for a rename: a valid DOS file name that nothing in the
+// DOS directory `dir` bears yet, in any letter case.
+bool File_Rename_Name_Ok(const std::string& dir, const std::string& name);
+
+// Renames the file chosen in `source` to `new_name` in the directory of
+// `target`, on the same drive. The name is checked again just before.
+void CFS_Rename_Chosen(Sel_List* source, Sel_List* target, const std::string& new_name,
+                       User_Io& io);
