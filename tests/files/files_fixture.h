@@ -75,6 +75,8 @@ class Files_Test : public ::testing::Test {
       for (size_t i = 0; i < names.size(); ++i) {
         sel->files[i] = new FT_Entry{};
         std::strncpy(sel->files[i]->name, names[i].c_str(), 12);
+        // The copies are chained, as the front ends hand them out and the release expects.
+        if (i > 0) sel->files[i - 1]->next = sel->files[i];
       }
       sel->count = static_cast<int16_t>(names.size());
     }
