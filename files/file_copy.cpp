@@ -1,0 +1,132 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "files/file_ops.h"
+#include "platform/dos/dos_file_id.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_stream_io.h"
+#include "platform/dos/dos_temp_file.h"
+#include "protect/op_context.h"
+#include "tree/dir_tree.h"
+#include "tree/file_list.h"
+#include "tree/tree_paths.h"
+
+namespace {
+
+// The poll and the progress go by this step; the streams' buffers are
+// large so the system sees few, big reads and writes.
+constexpr size_t kChunk = 4096;
+constexpr size_t kStreamBuffer = size_t{1} << 20;
+
+bool Same_File(const Dos_FileId& a, const Dos_FileId& b) {
+  return a.dev == b.dev && a.ino == b.ino;
+}
+
+struct File_Closer {
+  void operator()(FILE* f) const { fclose(f); }
+};
+
+enum class Step { kContinue, kStop };
+
+Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
+              const std::string& target, char* chunk) {
+  Dos_FileId source_id;
+  bool source_known = Dos_GetFileId(source.c_str(), &source_id) == 0;
+  Dos_FileId old_id;
+  bool exists = false;
+  Dos_FindRec rec{};
+  if (Dos_FindFirst(target.c_str(), 0xFF, &rec) == 0) {
+    exists = Dos_FindId(&rec, &old_id) == 0;
+    Dos_FindClose(&rec);
+  }
+  if (exists && source_known && Same_File(source_id, old_id)) {
+    ctx.Print("\n%s is %s itself: not copied.\n", target.c_str(), name);
+    return Step::kContinue;
+  }
+  if (exists) {
+    ctx.Print("\nFile Exists, OverWrite? (y/N)");
+    int answer = ctx.Ask();
+    if (answer < 0) return Step::kStop;
+    if (answer == 0) {
+      ctx.Print(" ... skipping\n");
+      return Step::kContinue;
+    }
+  }
+  std::unique_ptr<FILE, File_Closer> in(source_known ? Dos_FOpen(source.c_str(), "rb", source_id)
+                                                     : nullptr);
+  if (!in) {
+    ctx.Print("Error opening %s for reading.\n", name);
+    return Step::kStop;
+  }
+  std::unique_ptr<char[]> in_buffer(new char[kStreamBuffer]);
+  setvbuf(in.get(), in_buffer.get(), _IOFBF, kStreamBuffer);
+  Dos_TempFile out;
+  FILE* out_stream = out.Create(target.c_str()) == 0 ? out.Stream() : nullptr;
+  if (!out_stream) {
+    ctx.Print("Error opening %s for writing.\n", target.c_str());
+    return Step::kStop;
+  }
+  std::unique_ptr<char[]> out_buffer(new char[kStreamBuffer]);
+  setvbuf(out_stream, out_buffer.get(), _IOFBF, kStreamBuffer);
+  struct stat st {};
+  off_t remaining = fstat(fileno(in.get()), &st) == 0 ? st.st_size : 0;
+  while (remaining > 0) {
+    if (ctx.Poll()) return Step::kStop;  // out's destructor drops the temporary
+    size_t want = static_cast<size_t>(std::min<off_t>(remaining, kChunk));
+    size_t got = Dos_FRead(chunk, want, in.get());
+    // Short only at the end of the file; anything else is an error.
+    if (got < want && (ferror(in.get()) || !feof(in.get()))) {
+      ctx.Print("Error reading(from %s).\n", name);
+      return Step::kStop;
+    }
+    if (got > 0 && Dos_FWrite(chunk, got, out_stream) != got) {
+      ctx.Print("Error writing.\n");
+      return Step::kStop;
+    }
+    if (got < want) break;  // the file became shorter: what is there is copied
+    remaining -= static_cast<off_t>(got);
+  }
+  // Only the file the user agreed to overwrite is replaced.
+  if (out.Commit(exists ? &old_id : nullptr) != 0) {
+    ctx.Print("Error writing.\n");
+    return Step::kStop;
+  }
+  ctx.Print("Done.\n");
+  return Step::kContinue;
+}
+
+}  // namespace
+
+void CFS_Copy_Chosen(Sel_List* source, Sel_List* target, User_Io& io) {
+  Op_Context ctx(io);
+  auto* from = source ? static_cast<DT_Node*>(source->dir) : nullptr;
+  auto* to = target ? static_cast<DT_Node*>(target->dir) : nullptr;
+  char from_path[kPathSize] = "";
+  char to_path[kPathSize] = "";
+  if (from && !DT_makepath(from, from_path)) from_path[0] = 0;
+  if (to && !DT_makepath(to, to_path)) to_path[0] = 0;
+  std::string title = "Copy File(s) to " + File_Op_Title_Path(to_path);
+  if (io.messages && !io.messages->Begin(title.c_str())) return;
+  if (ctx.Poll()) {
+    ctx.Print("User Aborted...\n");
+  } else if (from && to && source->files) {
+    std::unique_ptr<char[]> chunk(new char[kChunk]);
+    DT_ChangeDir(from_path);
+    std::string prefix = Join_Dos_Path(to_path, "");
+    bool stopped = false;
+    for (int i = 0; i < source->count && !stopped; ++i) {
+      const char* name = source->files[i]->name;
+      ctx.Print("Copying %s...", name);
+      if (Copy_One(ctx, Join_Dos_Path(from_path, name), name, prefix + name, chunk.get()) ==
+          Step::kStop) {
+        ctx.Print("User Aborted...\n");
+        stopped = true;
+      }
+    }
+    if (!stopped) ctx.Print("Done...\n");
+  }
+  if (io.messages) io.messages->End();
+}

@@ -1,1 +1,0 @@
-// Copy, delete and rename.
