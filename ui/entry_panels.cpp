@@ -90,6 +90,15 @@ bool Name_Acceptable() {
   return CFS_ValidName(text.c_str()) && text.find('.') == std::string::npos;
 }
 
+// The check of the rename panel now running.
+bool (*Rename_Check)(const char*, void*) = nullptr;
+void* Rename_Context = nullptr;
+
+bool Rename_Acceptable() {
+  std::string text = Edited_Name();
+  return CFS_ValidName(text.c_str()) && Rename_Check && Rename_Check(text.c_str(), Rename_Context);
+}
+
 void Pass_KeyFilter(KeyRecord* key, int v1, int v2) {
   Help_KeyFilter(key, v1, v2);
   Check_Key(key, Pass_Acceptable, kBadPass);
@@ -98,6 +107,11 @@ void Pass_KeyFilter(KeyRecord* key, int v1, int v2) {
 void Name_KeyFilter(KeyRecord* key, int v1, int v2) {
   Help_KeyFilter(key, v1, v2);
   Check_Key(key, Name_Acceptable, kBadName);
+}
+
+void Rename_KeyFilter(KeyRecord* key, int v1, int v2) {
+  Help_KeyFilter(key, v1, v2);
+  Check_Key(key, Rename_Acceptable, kBadName);
 }
 
 IP_Field Text_Field(int row, int col, int width, const char* prompt, int prompt_col,
@@ -183,6 +197,26 @@ bool Get_Name(char* buffer, int row, int col) {
   const char* general = Panel_Help_Topic;
   Panel_Help_Topic = "Get_Name";
   int result = Run_Panel(&field, row, col, ".CLF", 25);
+  Panel_Help_Topic = general;
+  if (result != kIpConfirmed) return false;
+  Trim(buffer, false);
+  return true;
+}
+
+bool Get_Rename(char* buffer, bool (*name_ok)(const char* name, void* context), void* context,
+                int row, int col) {
+  const char prompt[] = "Enter New Name For File";
+  int len = static_cast<int>(sizeof prompt - 1);
+  int prompt_col = len < 50 ? (50 - len) / 2 + 1 : 1;
+  IP_Field field = Text_Field(3, 20, 12, prompt, prompt_col, Rename_KeyFilter, buffer, 13);
+  Key_Line key_line(kKeysNamePanel);
+  const char* general = Panel_Help_Topic;
+  Panel_Help_Topic = "Get_Rename";
+  Rename_Check = name_ok;
+  Rename_Context = context;
+  int result = Run_Panel(&field, row, col, nullptr, 0);
+  Rename_Check = nullptr;
+  Rename_Context = nullptr;
   Panel_Help_Topic = general;
   if (result != kIpConfirmed) return false;
   Trim(buffer, false);

@@ -12,6 +12,12 @@ bool Get_Pass(char* buffer, const char* prompt, int row, int col);
 // The name of a container to create: buffer of at least 9 bytes holding the
 // initial text (eight blanks). True with trailing blanks removed, false on Esc.
 bool Get_Name(char* buffer, int row, int col);
+// The new name of a file: buffer of 13 bytes holding the current name. F10 or
+// Enter takes a valid DOS name (trailing blanks removed) that `name_ok` finds
+// free in the target directory. True with trailing blanks removed, false on
+// Esc.
+bool Get_Rename(char* buffer, bool (*name_ok)(const char* name, void* context), void* context,
+                int row, int col);
 
 // The menus' side of what operations ask (platform/user_io/user_io.h).
 // Passwords come from the password panel; after a wrong one screen 13 shows
