@@ -223,7 +223,8 @@ TEST_F(Files_Menu, CopyOnAFullDiskKeepsEveryByte) {
 // old target and the source stay as they were, and no part is left.
 TEST_F(Files_Menu, CtrlCDuringACopyKeepsEveryByte) {
   Put_Copy_Fixture(c);
-  std::string big(64 * 4096, 'x');
+  // Three of the copy's 1 MiB blocks; it asks for abort every 4096 bytes.
+  std::string big(3 << 20, 'x');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
   c.File("src/b.txt", big);
   Drives(c.path(), d.path());
@@ -232,14 +233,13 @@ TEST_F(Files_Menu, CtrlCDuringACopyKeepsEveryByte) {
   term.when_idle([] { Dos_CountCalls(); }, kWaitMs);  // at the overwrite question
   term.type("y");
   // Each poll of the transfer is a moment the program is idle, and drops
-  // the key it finds: a few chunks in.
-  for (int i = 0; i < 8; ++i) term.type("x");
+  // the key it finds: the break comes in the second block.
+  for (int i = 0; i < 300; ++i) term.type("x");
   term.when_idle([] { raise(SIGINT); });
   EXPECT_EQ(Run(CFS_Copy_Files_FUNCT), 0);
-  long chunks = Dos_Calls(Dos_Call::kRead);
+  long blocks = Dos_Calls(Dos_Call::kRead);
   Dos_ClearFaults();
-  EXPECT_GT(chunks, 0) << "the break came while the file was read";
-  EXPECT_LT(chunks, 64);
+  EXPECT_EQ(blocks, 1) << "the break came while the file was read";
   EXPECT_EQ(c.Read("dst/b.txt"), "old b");
   EXPECT_EQ(c.Names("dst"), (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_TRUE(c.Read("src/b.txt") == big);
