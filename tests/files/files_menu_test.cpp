@@ -62,7 +62,7 @@ class Files_Menu : public SelectionScreen {
   // blanks cut, the wait's line and the blank before it left out), then a key.
   void Report_At_Wait(std::string* title, std::string* report) {
     term.when_idle(
-        [this, title, report] {
+        [title, report] {
           std::string t = Screen_Text(kTitleRow, kTitleCol, kAreaCols - 2);
           *title = t.erase(t.find_last_not_of(' ') + 1);
           std::string text;
