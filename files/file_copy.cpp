@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "container/write_behind.h"
 #include "files/file_ops.h"
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_find.h"
@@ -70,6 +71,10 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
     return Step::kStop;
   }
   setvbuf(out_stream, nullptr, _IONBF, 0);
+  // The device writes while the copy goes on, so the sync at the end is short.
+  CFS_Write_Behind behind;
+  behind.Attach(out_stream);
+  off_t written = 0;
   struct stat st {};
   off_t remaining = fstat(fileno(in.get()), &st) == 0 ? st.st_size : 0;
   while (remaining > 0) {
@@ -86,6 +91,8 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
       ctx.Print("Error writing.\n");
       return Step::kStop;
     }
+    written += static_cast<off_t>(got);
+    behind.Wrote(written);
     if (got < want) break;  // the file became shorter: what is there is copied
     remaining -= static_cast<off_t>(got);
   }
