@@ -6,6 +6,7 @@
 
 #include "container/write_behind.h"
 #include "files/file_ops.h"
+#include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_stream_io.h"
@@ -39,9 +40,11 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
   bool source_known = Dos_GetFileId(source.c_str(), &source_id) == 0;
   Dos_FileId old_id;
   bool exists = false;
+  bool read_only = false;
   Dos_FindRec rec{};
   if (Dos_FindFirst(target.c_str(), 0xFF, &rec) == 0) {
     exists = Dos_FindId(&rec, &old_id) == 0;
+    read_only = (rec.attrib & kDosAttrReadOnly) != 0;
     Dos_FindClose(&rec);
   }
   if (exists && source_known && Same_File(source_id, old_id)) {
@@ -64,8 +67,10 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
     return Step::kStop;
   }
   setvbuf(in.get(), nullptr, _IONBF, 0);
+  // DOS does not open a read-only file for writing; the rename into place
+  // would not ask.
   Dos_TempFile out;
-  FILE* out_stream = out.Create(target.c_str()) == 0 ? out.Stream() : nullptr;
+  FILE* out_stream = !read_only && out.Create(target.c_str()) == 0 ? out.Stream() : nullptr;
   if (!out_stream) {
     ctx.Print("Error opening %s for writing.\n", target.c_str());
     return Step::kStop;

@@ -144,4 +144,22 @@ TEST_F(Files_Test, FaultsAtEveryStepKeepTheOldTargetAndTheSource) {
   }
 }
 
+// DOS does not open a read-only file for writing: the copy over it is
+// refused with the open line, and the old file stays read-only and whole.
+TEST_F(Files_Test, OverwritingAReadOnlyTargetIsRefused) {
+  c.File("A.TXT", "new");
+  d.File("A.TXT", "old");
+  chmod((d / "A.TXT").c_str(), 0444);
+  question.answers = {1};
+  Copy("C:\\", {"A.TXT"}, "D:\\");
+  EXPECT_EQ(sink.text,
+            "Copying A.TXT...\nFile Exists, OverWrite? (y/N)Error opening D:\\A.TXT for "
+            "writing.\nUser Aborted...\n");
+  EXPECT_EQ(Read(d / "A.TXT"), "old");
+  EXPECT_EQ(d.Names(), std::vector<std::string>{"A.TXT"});
+  struct stat st {};
+  ASSERT_EQ(stat((d / "A.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0U);
+}
+
 }  // namespace
