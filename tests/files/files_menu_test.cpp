@@ -345,12 +345,15 @@ TEST_F(Files_Menu, RenameMovesTheFileUnderItsNewName) {
 TEST_F(Files_Menu, RenameRefusesInvalidAndTakenNames) {
   Put_Copy_Fixture(c);
   c.File("dst/Other.txt", "other");
+  c.File("dst/Long Name.txt", "long");  // LONGNA~1.TXT to DOS
   Drives(c.path(), d.path());
   Keys({kEnter, kToSrc, kEnter, kEnter, kToDst, kEnter});  // A.TXT into C:\DST
   std::vector<std::string> refused;
   int bells = 0;
-  for (const char* name : {"B.TXT", "OTHER.TXT", "other.TXT", "A.B.C", "FILE.TEXT", "A B"}) {
-    Keys({kCtrlF10, std::string(name) + "\r"});
+  const std::vector<std::string> names = {"B.TXT", "OTHER.TXT", "other.TXT", "LONGNA~1.TXT",
+                                          "A.B.C", "FILE.TEXT", "A B"};
+  for (const std::string& name : names) {
+    Keys({kCtrlF10, name + "\r"});
     term.when_idle([&, name] {
       if (Screen_Find("That Name is Invalid! Enter Another Name.", nullptr, nullptr))
         refused.push_back(name);
@@ -366,10 +369,10 @@ TEST_F(Files_Menu, RenameRefusesInvalidAndTakenNames) {
   term.when_idle([] { EXPECT_TRUE(Screen_Find("Select a Drive", nullptr, nullptr)); });
   term.type(kEsc);
   EXPECT_EQ(Run(CFS_Ren_File_FUNCT), 0);
-  EXPECT_EQ(refused.size(), 6U);
-  EXPECT_EQ(bells, 6);
+  EXPECT_EQ(refused, names);
+  EXPECT_EQ(bells, static_cast<int>(names.size()));
   EXPECT_EQ(c.Names("src"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-  EXPECT_EQ(c.Names("dst"), (std::vector<std::string>{"Other.txt", "b.txt"}));
+  EXPECT_EQ(c.Names("dst"), (std::vector<std::string>{"Long Name.txt", "Other.txt", "b.txt"}));
   EXPECT_EQ(c.Read("dst/Other.txt"), "other");
   EXPECT_EQ(Cwd(), "C:\\");
 }
