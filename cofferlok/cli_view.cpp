@@ -8,6 +8,7 @@
 #include "cofferlok/cli_stored.h"
 #include "container/container_buffers.h"
 #include "container/open_container.h"
+#include "frame/view_check_notice.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_path.h"
 #include "ui/abort.h"
@@ -58,7 +59,11 @@ int Cli_Viewer::Run() {
     from_file.emplace(command_.password_file, tty, progress, errors, false);
     password = &*from_file;
   }
-  CFS_Container* container = CFS_Open_Container(*password, errors);
+  CFS_Container* container = nullptr;
+  {
+    Check_Notice_Scope notice;
+    container = CFS_Open_Container(*password, errors);
+  }
   if (!container) {
     if (from_file && from_file->wrong())
       Err_Printf("cofferlok: %s: wrong password\n", name.c_str());

@@ -7,6 +7,7 @@
 #include "container/open_container.h"
 #include "frame/container_path.h"
 #include "frame/operations.h"
+#include "frame/view_check_notice.h"
 #include "platform/dos/dos_path.h"
 #include "protect/op_context.h"
 #include "tree/dir_tree.h"
@@ -38,9 +39,11 @@ int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
                                  pick.title, pick.prompt, kSelOneFile, &sel, ".CLF");
     Remove_Screen(kPickScreen);
     if (!chosen || !sel || sel->count < 1) break;
-    CFS_Container* container = Container_Path_Of(dir, sel->files[0]->name, *io.console)
-                                   ? CFS_Open_Container(*io.password, *io.console)
-                                   : nullptr;
+    CFS_Container* container = nullptr;
+    if (Container_Path_Of(dir, sel->files[0]->name, *io.console)) {
+      Check_Notice_Scope notice;
+      container = CFS_Open_Container(*io.password, *io.console);
+    }
     if (!container) {
       if (directory) break;
       continue;

@@ -215,6 +215,46 @@ TEST_P(ViewFileWindow, AnEmptyFileShowsNothingAndEveryMoveRings) {
   EXPECT_EQ(run.run(), 0);
 }
 
+// A large secure container is checked whole before anything of it shows,
+// under a notice of the check's progress; Esc there goes back to the
+// choice of a container with nothing of it shown.
+TEST(ViewFileCheck, ALargeContainerShowsTheCheckWhichEscStops) {
+  std::string text(40 << 20, 'x');
+  for (size_t i = 99; i < text.size(); i += 100) text[i] = '\n';
+  for (bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "Esc" : "to the end");
+    ProgramRun run;
+    Put_Container(run.drive_c() + "/big.clf", CFS_KIND_FILE, StoredDir{"", {{"BIG.TXT", text}}, {}},
+                  CFS_FORMAT_SECURE);
+    auto& t = run.term();
+    To_Password(t);
+    t.type("secret\r");
+    bool notice = false, viewed = true;
+    // The check looks at the keyboard after each read: a moment of idling.
+    t.when_idle([&] {
+      notice = Screen_Find("Checking the Container", nullptr, nullptr) &&
+               Screen_Find("MB", nullptr, nullptr);
+      EXPECT_TRUE(notice) << Screen_Dump();
+      if (stop) KB_Stuff(1, 0x1B, 0x01);
+    });
+    t.when_idle(
+        [&] {
+          viewed = Screen_Find("Viewing File: BIG.TXT", nullptr, nullptr);
+          EXPECT_EQ(viewed, !stop) << Screen_Dump();
+          EXPECT_FALSE(Screen_Find("Checking the Container", nullptr, nullptr)) << Screen_Dump();
+          EXPECT_EQ(Screen_Find("Select a Drive", nullptr, nullptr), stop);
+          EXPECT_EQ(Screen_Find("xxxxxxxxxx", nullptr, nullptr), !stop);
+        },
+        1);
+    if (!stop) t.type(kEsc);
+    Quit(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(notice);
+    EXPECT_EQ(viewed, !stop);
+    EXPECT_EQ(Con_Transcript().find("Error Opening"), std::string::npos) << Con_Transcript();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ViewFileWindow,
                          ::testing::Values(CFS_FORMAT_LEGACY, CFS_FORMAT_SECURE),
                          [](const auto& format) {
