@@ -60,13 +60,19 @@ int Cli_Viewer::Run() {
     password = &*from_file;
   }
   CFS_Container* container = nullptr;
+  bool stopped = false;
   {
     Check_Notice_Scope notice;
     container = CFS_Open_Container(*password, errors);
+    stopped = notice.Stopped();
   }
   if (!container) {
     if (from_file && from_file->wrong())
       Err_Printf("cofferlok: %s: wrong password\n", name.c_str());
+    if (stopped) {
+      Err_Printf("cofferlok: %s: the check was stopped; nothing of it was shown\n", name.c_str());
+      return kExitInterrupted;
+    }
     return Ended(kExitFailed);
   }
   Stored_Finder finder(container, wanted);

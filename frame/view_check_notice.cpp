@@ -13,6 +13,7 @@ namespace {
 struct Notice {
   Window window = nullptr;
   Window before = nullptr;
+  bool stopped = false;
 };
 Notice g_notice;
 
@@ -59,13 +60,19 @@ bool Watch(int64_t done, int64_t total) {
   // The look at the keyboard also brings the notice to the terminal.
   PcKey key;
   bool got = KB_Poll(Break_KeyFilter, 0, 0, &key, 1) != 0;
-  return !Break_Flag && !(got && key.ch == 0x1B && key.scan == 0x01);
+  g_notice.stopped = Break_Flag || (got && key.ch == 0x1B && key.scan == 0x01);
+  return !g_notice.stopped;
 }
 
 }  // namespace
 
 Check_Notice_Scope::Check_Notice_Scope() {
+  g_notice.stopped = false;
   CFS_Check_Watch = Watch;
+}
+
+bool Check_Notice_Scope::Stopped() const {
+  return g_notice.stopped;
 }
 
 Check_Notice_Scope::~Check_Notice_Scope() {

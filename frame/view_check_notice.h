@@ -8,6 +8,8 @@ class Check_Notice_Scope {
   ~Check_Notice_Scope();
   Check_Notice_Scope(const Check_Notice_Scope&) = delete;
   Check_Notice_Scope& operator=(const Check_Notice_Scope&) = delete;
+  // The user stopped the check (Esc or a break).
+  bool Stopped() const;
 };
 
 // Containers up to this size are checked without a notice: it would only flash.

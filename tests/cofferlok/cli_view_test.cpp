@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "container/container_buffers.h"
 #include "frame/startup.h"
+#include "kit/keyboard.h"
 #include "kit/machine.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_stream.h"
+#include "platform/secret/secret_buffer.h"
 #include "platform/term/headless_terminal.h"
 #include "platform/term/program_exit.h"
 #include "temp_drive.h"
@@ -22,8 +26,12 @@
 #include "tests/support/container_fixture.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tests/tree/file_list_stored.h"
 
 namespace {
+
+// A key step that puts Esc into the keyboard queue at the next idle moment.
+const std::string kStuffEsc = "<esc>";
 
 struct View_Run {
   int status = -1;
@@ -41,8 +49,11 @@ View_Run Run_View(const TempDir& c, const std::vector<std::string>& args,
     term.when_idle([&] {
       if (Screen_Find("Viewing File: TOP\\A.TXT", nullptr, nullptr))
         result.shown = Screen_Text(7, 3, 5) == first_line;
+      // Straight into the queue: a lone Esc waits for the clock, which a
+      // check that only looks at the keyboard never moves.
+      if (k == kStuffEsc) KB_Stuff(1, 0x1B, 0x01);
     });
-    term.type(k);
+    if (k != kStuffEsc) term.type(k);
   }
   Cli_Command command;
   std::string error;
@@ -124,6 +135,30 @@ TEST_F(CliView, FailuresEndItWithALineOnStandardError) {
     EXPECT_FALSE(r.shown);
     EXPECT_EQ(r.err, k.says);
   }
+}
+
+// A large container shows the check's notice; Esc there ends it before
+// anything of the container is shown.
+TEST_F(CliView, EscAtTheCheckOfALargeContainerEndsWith130) {
+  StoredDir top{"", {{"BIG.TXT", std::string(40 << 20, 'x')}}, {}};
+  FILE* f = Stored_Bytes(CFS_KIND_FILE, top);
+  {
+    std::ofstream out(c.path() + "/big.clf", std::ios::binary);
+    std::rewind(f);
+    char chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.write(chunk, n);
+  }
+  std::fclose(f);
+  Secret_Free(CFS_Pass_Buffer);
+  Secret_Free(Pass_Block_Buffer);
+  CFS_Pass_Buffer = Pass_Block_Buffer = nullptr;
+  CFS_Forget_Container();
+  std::ofstream(c.path() + "/secret") << "secret\n";
+  const std::string box = c.path() + "/big.clf";
+  View_Run r = Run_View(c, {"view", "--password-file", c.path() + "/secret", box, "BIG.TXT"},
+                        {kStuffEsc}, "xxxxx");
+  EXPECT_EQ(r.status, kExitInterrupted);
+  EXPECT_EQ(r.err, "cofferlok: " + box + ": the check was stopped; nothing of it was shown\n");
 }
 
 }  // namespace
