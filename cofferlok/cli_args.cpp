@@ -25,6 +25,8 @@ constexpr Verb_Info kVerbs[] = {
      "cofferlok cat [--password-file F] CONTAINER.CLF STORED-PATH"},
     {"verify", Cli_Verb::kVerify, 1, false, false,
      "cofferlok verify [--password-file F] CONTAINER.CLF"},
+    {"view", Cli_Verb::kView, 2, false, false,
+     "cofferlok view [--password-file F] CONTAINER.CLF STORED-PATH"},
 };
 
 constexpr const char* kProgramUsage = "cofferlok [VERB [OPTIONS] OPERANDS] | --help | --version";
@@ -133,6 +135,8 @@ std::string Cli_Help() {
       "  cat        one stored file to standard output (a path as list shows it)\n"
       "  verify     checks the whole container: exit 0 sound, 1 damaged or wrong\n"
       "             password\n"
+      "  view       one stored file in the viewer, full screen (a path as list\n"
+      "             shows it); the password is asked in its panel\n"
       "\n"
       "Options:\n"
       "  --password-file F  the password is the first line of F (1 to 32\n"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-enum class Cli_Verb { kMenus, kHelp, kVersion, kProtect, kUnprotect, kList, kCat, kVerify };
+enum class Cli_Verb { kMenus, kHelp, kVersion, kProtect, kUnprotect, kList, kCat, kVerify, kView };
 
 // How the operation's yes/no questions are answered.
 enum class Cli_Answer { kAsk, kYes, kNo };

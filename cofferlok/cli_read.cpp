@@ -82,33 +82,8 @@ class Lister final : public Stored_Walk {
   }
 };
 
-class Finder final : public Stored_Walk {
- public:
-  Finder(const CFS_Container* container, const std::string& query)
-      : Stored_Walk(container), query_(query) {}
-  bool found = false;
-  bool is_dir = false;
-  CFS_File_Entry entry;
-  int64_t entry_pos = 0;
-
- private:
-  bool On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& path) override {
-    if (!Stored_Path_Matches(query_, path)) return true;
-    found = true;
-    entry = e;
-    entry_pos = pos;
-    return false;
-  }
-  bool On_Dir(const CFS_Dir_Entry&, const Stored_Path& path) override {
-    if (!Stored_Path_Matches(query_, path)) return true;
-    found = is_dir = true;
-    return false;
-  }
-  std::string query_;
-};
-
 // The content of the file found, decoded, to standard output.
-int Write_Content(const CFS_Container* container, const Finder& finder, Cli_User_Io& cli) {
+int Write_Content(const CFS_Container* container, const Stored_Finder& finder, Cli_User_Io& cli) {
   FILE* stream = CFS_Container_Stream(container);
   CFS_Content content;
   if (fseeko(stream, finder.entry_pos + kFileEntrySize, SEEK_SET) != 0 ||
@@ -179,7 +154,7 @@ int Cli_Cat(const Cli_Command& command, Cli_User_Io& cli) {
   CFS_Container* container = Open(command, cli, &end);
   if (!container) return Open_Status(command, cli, end);
   const std::string& wanted = command.operands[1];
-  Finder finder(container, wanted);
+  Stored_Finder finder(container, wanted);
   bool whole = finder.Run();
   int status = kExitFailed;
   if (finder.found && finder.is_dir) {

@@ -52,3 +52,20 @@ class Stored_Walk : public CFS_Walk_Visitor {
   size_t index_ = 0;
   uint8_t kind_ = 0xFF;
 };
+
+// Finds the first entry whose path a query names (Stored_Path_Matches).
+class Stored_Finder final : public Stored_Walk {
+ public:
+  Stored_Finder(const CFS_Container* container, const std::string& query)
+      : Stored_Walk(container), query_(query) {}
+  bool found = false;
+  bool is_dir = false;
+  CFS_File_Entry entry;
+  int64_t entry_pos = 0;
+  Stored_Path path;
+
+ private:
+  bool On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& p) override;
+  bool On_Dir(const CFS_Dir_Entry& e, const Stored_Path& p) override;
+  std::string query_;
+};

@@ -8,6 +8,7 @@
 
 #include "cofferlok/cli_args.h"
 #include "cofferlok/cli_verbs.h"
+#include "cofferlok/cli_view.h"
 #include "frame/startup.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos_stream.h"
@@ -51,7 +52,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cofferlok: %s\n", message.c_str());
     return kExitFailed;
   }
-  if (command.verb != Cli_Verb::kMenus) return Cli_Run(command, dir);
+  bool full_screen = command.verb == Cli_Verb::kMenus || command.verb == Cli_Verb::kView;
+  if (!full_screen) return Cli_Run(command, dir);
+  Cli_Viewer viewer(command);
+  if (command.verb == Cli_Verb::kView && !viewer.Resolve(&message)) {
+    fprintf(stderr, "cofferlok: %s\n", message.c_str());
+    return kExitFailed;
+  }
 
   std::string prog_path;
   if (!Dos_FromHostPath(exe, &prog_path)) {
@@ -69,7 +76,10 @@ int main(int argc, char** argv) {
   Sig_InstallEmergencyRestore(RealTerminal_EmergencyRestore);
   int code = 0;
   try {
-    code = Cofferlok_Main(prog_path.c_str());
+    if (command.verb == Cli_Verb::kView)
+      code = Cofferlok_Main(prog_path.c_str(), [&viewer] { return viewer.Run(); });
+    else
+      code = Cofferlok_Main(prog_path.c_str());
   } catch (const ProgramExit& e) {
     code = e.code;
   }

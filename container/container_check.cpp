@@ -29,10 +29,25 @@ CFS_Check_Status Verify_Mac(FILE* stream, int64_t mac_at, const CFS_Cipher& ciph
   if (!ahead.ok()) return CFS_CHECK_IO;
   size_t n = 0;
   bool updated = true;
-  while (const uint8_t* block = ahead.Next(&n)) updated = updated && mac.Update(block, n);
-  bool complete = ahead.Complete();
+  struct Watch_End {
+    ~Watch_End() {
+      if (CFS_Check_Watch) CFS_Check_Watch(-1, 0);
+    }
+  } watch_end;
+  int64_t done = 0;
+  bool stopped = false;
+  while (const uint8_t* block = ahead.Next(&n)) {
+    updated = updated && mac.Update(block, n);
+    done += static_cast<int64_t>(n);
+    if (CFS_Check_Watch && !CFS_Check_Watch(done, mac_at)) {
+      stopped = true;
+      break;
+    }
+  }
+  bool complete = !stopped && ahead.Complete();
   // Readers after the check jump about (the viewer, the tree).
   if (fd >= 0) posix_fadvise(fd, 0, 0, POSIX_FADV_NORMAL);
+  if (stopped) return CFS_CHECK_STOPPED;
   if (!complete || !updated) return CFS_CHECK_IO;
   size_t size = CFS_Mac_Size(cipher.Mac_Kind());
   uint8_t stored[kMacMaxSize];
@@ -110,6 +125,8 @@ const char* CFS_Check_Text(CFS_Check_Status status) {
       return "the container's name table is damaged";
     case CFS_CHECK_TRAILING:
       return "the container has extra bytes at its end";
+    case CFS_CHECK_STOPPED:
+      return "the check was stopped";
   }
   return "unknown error";
 }

@@ -20,7 +20,14 @@ enum CFS_Check_Status {
   CFS_CHECK_BAD_BODY,   // see walk_error
   CFS_CHECK_BAD_NAMES,  // name table does not match the entries
   CFS_CHECK_TRAILING,   // bytes after the legacy body
+  CFS_CHECK_STOPPED,    // CFS_Check_Watch asked to stop
 };
+
+// Told how far the check value's pass over a secure container has come
+// (bytes of total) after each read, so a user interface can show it and
+// offer to stop; false stops the check. Told done = -1 when the pass is
+// over, whatever its end. Null: nobody watches.
+inline bool (*CFS_Check_Watch)(int64_t done, int64_t total) = nullptr;
 
 struct CFS_Check_Result {
   CFS_Check_Status status = CFS_CHECK_OK;

@@ -174,6 +174,7 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
   bool refused = cipher && cipher->Format() == CFS_FORMAT_SECURE && check.status != CFS_CHECK_OK;
   fclose(stream);
   CFS_Forget_Container();
+  if (check.status == CFS_CHECK_STOPPED) return nullptr;  // the user knows
   if (refused) {
     Sink_Printf(&report, "Error Opening: %s\n", path);
     Sink_Printf(&report, "%s", Refusal(check.status));

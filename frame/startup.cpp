@@ -74,7 +74,7 @@ void Release_Main_Menu() {
 }
 
 // Shutdown steps 5 to 9.
-[[noreturn]] void Final_Steps() {
+[[noreturn]] void Final_Steps(int code = 0) {
   Printer_Setup_Release();
   WN_Destroy(Printer_Frame_Window);
   Printer_Frame_Window = nullptr;
@@ -82,7 +82,7 @@ void Release_Main_Menu() {
   Prog_Dir[0] = Prog_Name[0] = Screen_File[0] = Help_File[0] = '\0';
   Break_Restore();
   KB_Flush();
-  Prog_Exit(0);
+  Prog_Exit(code);
 }
 
 void Destroy_Shared_Windows() {
@@ -109,7 +109,7 @@ void Wait_Seconds(int minutes, int seconds, int hundredths) {
   while (difftime(Bios_CalendarTime(), start) < wanted) Bios_Service(50);
 }
 
-int Cofferlok_Main(const char* prog_path) {
+int Cofferlok_Main(const char* prog_path, const std::function<int()>& direct) {
   Wire_Hooks();
   List_Columns = 4;
   Break_Init();
@@ -145,7 +145,7 @@ int Cofferlok_Main(const char* prog_path) {
 
   // Splash: five seconds that a key cannot shorten.
   Win_Loc splash_loc = Main_Loc;
-  if (Show_Screen(9, &splash_loc, &No_Border, 1)) {
+  if (!direct && Show_Screen(9, &splash_loc, &No_Border, 1)) {
     Wait_Seconds(0, 5, 0);
     Remove_Screen(9);
     Destroy_Screen(9);
@@ -153,7 +153,7 @@ int Cofferlok_Main(const char* prog_path) {
 
   MainMenu_Reset();
   Main_Menu.window = Screen_Window(10, 1);
-  if (!MU_Show(&Main_Menu, Attr_Table[4], Attr_Table[3], Attr_Table[4])) {
+  if (!direct && !MU_Show(&Main_Menu, Attr_Table[4], Attr_Table[3], Attr_Table[4])) {
     Release_Main_Menu();
     NVW_FreeScreens(NVW_Table);
     NVW_Table = nullptr;
@@ -175,14 +175,20 @@ int Cofferlok_Main(const char* prog_path) {
   DT_InitDrives();
   DT_GetCwd(Cur_Path);
   DT_SetHome(Cur_Path);
-  DT_Prepare(Cur_Path);
+  if (!direct) DT_Prepare(Cur_Path);  // a verb needs no tree
 
   Panel_Help_Topic = Multi_Panel_Help_Topic = Display_Panel_Help_Topic = "inputscreen";
   Tree_Help_Topic = "dirtree";
 
+  int code = 0;
   if (Menu_Buffers_Alloc()) {
-    MU_Run(&Main_Menu, static_cast<uint8_t>(Attr_Table[1]));
+    if (direct)
+      code = direct();
+    else
+      MU_Run(&Main_Menu, static_cast<uint8_t>(Attr_Table[1]));
     Menu_Buffers_Release();
+  } else if (direct) {
+    code = 1;
   }
 
   // Shutdown.
@@ -192,7 +198,7 @@ int Cofferlok_Main(const char* prog_path) {
   Release_Main_Menu();
   NVW_FreeScreens(NVW_Table);
   NVW_Table = nullptr;
-  Final_Steps();
+  Final_Steps(code);
 }
 
 void Cofferlok_ResetForTest() {

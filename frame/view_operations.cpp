@@ -2,17 +2,21 @@
 // and walk what is stored in it.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "container/open_container.h"
 #include "frame/container_path.h"
 #include "frame/operations.h"
+#include "frame/view_check_notice.h"
 #include "platform/dos/dos_path.h"
+#include "protect/op_context.h"
 #include "tree/dir_tree.h"
 #include "tree/selection.h"
 #include "tree/tree_paths.h"
 #include "ui/display.h"
 #include "ui/entry_panels.h"
 #include "ui/screens.h"
+#include "viewer/view_file.h"
 
 namespace {
 
@@ -35,9 +39,11 @@ int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
                                  pick.title, pick.prompt, kSelOneFile, &sel, ".CLF");
     Remove_Screen(kPickScreen);
     if (!chosen || !sel || sel->count < 1) break;
-    CFS_Container* container = Container_Path_Of(dir, sel->files[0]->name, *io.console)
-                                   ? CFS_Open_Container(*io.password, *io.console)
-                                   : nullptr;
+    CFS_Container* container = nullptr;
+    if (Container_Path_Of(dir, sel->files[0]->name, *io.console)) {
+      Check_Notice_Scope notice;
+      container = CFS_Open_Container(*io.password, *io.console);
+    }
     if (!container) {
       if (directory) break;
       continue;
@@ -47,10 +53,10 @@ int View_Loop(const View_Texts& pick, bool directory, User_Io& io) {
       CFS_SelectContainerDir(pick.title, " View Cofferlok-File Directory                      ",
                              path, container);
     } else {
-      // The stored file is chosen here; the page viewer comes with its own work.
-      CFS_SelectContainerFile(pick.title, " Locate and Select File in Cofferlok to View        ",
-                              pick.title, " Locate and Select File in Cofferlok to View        ",
-                              path, container);
+      std::unique_ptr<CFS_File_Entry> entry = CFS_SelectContainerFile(
+          pick.title, " Locate and Select File in Cofferlok to View        ", pick.title,
+          " Locate and Select File in Cofferlok to View        ", path, container);
+      if (entry) CFS_View_File(Shorten_Path(path, kViewTitleRoom).c_str(), container, entry.get());
     }
     CFS_Close_Container(container);
   }

@@ -5,7 +5,15 @@
 #include <utility>
 
 #include "container/state_table.h"
+#include "viewer/page_counter.h"
 #include "viewer/split_lines.h"
+
+namespace {
+
+// Bytes of one read of the End scan.
+constexpr size_t kScanRead = 1u << 20;
+
+}  // namespace
 
 View_Model::View_Model(CFS_Container* container, int64_t content_start, const CFS_File_Entry& entry)
     : stream_(CFS_Container_Stream(container)),
@@ -121,20 +129,46 @@ int View_Model::Up() {
   return result;
 }
 
+int View_Model::Scan(const std::function<bool()>& stop) {
+  int64_t pos = marks_[current_].position;
+  uint32_t block = 0;
+  if (!CFS_Content_Seek(&content_, static_cast<uint32_t>(pos - start_), &block)) return kPageBeyond;
+  int64_t at = start_ + block;  // where the next read starts
+  size_t skip = static_cast<size_t>(pos - at);
+  const int64_t end = start_ + size_;
+  if (fseeko(stream_, at, SEEK_SET) != 0) at = end;
+  // Large reads: the scan passes over the whole content, once.
+  std::vector<uint8_t> buffer(kScanRead);
+  Page_Counter counter;
+  if (stop && stop()) return kPageMore;
+  while (at < end) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(end - at, kScanRead));
+    size_t got = std::fread(buffer.data(), 1, want, stream_);
+    if (got <= skip) break;
+    if (!CFS_Content_Decode(&content_, buffer.data(), buffer.data(), got)) return kPageNoMemory;
+    decoded_ += got;
+    size_t i = skip;
+    skip = 0;
+    for (;;) {
+      bool done = false;
+      i += counter.Feed(buffer.data() + i, got - i, &done);
+      if (!done) break;
+      current_ = Link(current_, at + static_cast<int64_t>(i));
+      if (stop && stop()) return kPageMore;
+    }
+    at += static_cast<int64_t>(got);
+    if (got < want) break;  // what could be read ends here
+  }
+  marks_[current_].end = true;
+  return kPageAtEnd;
+}
+
 int View_Model::End(const std::function<bool()>& stop) {
   if (pages_[1].flags & kPageLast) return kPageAtEnd;
   current_ = marks_.size() - 1;
-  View_Page scratch;
-  while (!marks_[current_].end) {
-    if (stop && stop()) return kPageMore;
-    int64_t pos = 0;
-    int result = Read_Page(marks_[current_].position, &scratch, &pos, false);
-    if (result == kPageAtEnd)
-      marks_[current_].end = true;
-    else if (result == kPageMore)
-      current_ = Link(current_, pos);
-    else
-      return result;
+  if (!marks_[current_].end) {
+    int scan = Scan(stop);
+    if (scan != kPageAtEnd) return scan;
   }
   if (current_ == 0) return kPageBeyond;
   size_t before = current_ - 1;

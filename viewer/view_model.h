@@ -78,6 +78,9 @@ class View_Model {
   int Read_Page(int64_t pos, View_Page* page, int64_t* next, bool store);
   // The mark after mark, made when missing, put at position.
   size_t Link(size_t mark, int64_t position);
+  // Marks every page from the last known mark to the last page; kPageMore
+  // when stop ended it first, kPageAtEnd when the last page is known.
+  int Scan(const std::function<bool()>& stop);
   void Bell() { ++bells_; }
 
   FILE* stream_;

@@ -176,9 +176,10 @@ TEST_P(View_Model_Test, EndScansOnceAndMovesBackWithoutRescanning) {
   m.Command(kViewEnd);
   EXPECT_EQ(m.Shown(0), Line(2985));
   uint64_t scan = m.Decoded() - before;
-  // Each page of the scan reads what one page may hold, from its block.
-  EXPECT_GE(scan, text.size());
-  EXPECT_LE(scan, 200 * static_cast<uint64_t>(kPageBytes + kCfsBlock));
+  // The content once, from the block of the last page known, and the two
+  // pages shown at the end.
+  EXPECT_GE(scan, text.size() - 2 * 165);
+  EXPECT_LE(scan, text.size() + 2 * (kPageBytes + kCfsBlock));
   EXPECT_EQ(m.Marks(), 200U);
 
   const uint64_t page_cost = 2 * (kPageBytes + kCfsBlock);
