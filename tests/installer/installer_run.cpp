@@ -1,0 +1,61 @@
+#include "tests/installer/installer_run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "installer/inst_flow.h"
+#include "platform/dos/dos_drives.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+std::string Temp_Dir() {
+  char tmpl[] = "/tmp/installer-test-XXXXXX";
+  return mkdtemp(tmpl);
+}
+
+std::string Trim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+  return s;
+}
+
+}  // namespace
+
+InstallerRun::InstallerRun() : drive_a(Temp_Dir()), drive_c(Temp_Dir()) {
+  std::string message;
+  std::string drives = "A=" + drive_a + ";C=" + drive_c;
+  EXPECT_EQ(Dos_InitFrom(drives.c_str(), drive_c, drive_c, &message), 0) << message;
+}
+
+InstallerRun::~InstallerRun() {
+  std::filesystem::remove_all(drive_a);
+  std::filesystem::remove_all(drive_c);
+}
+
+int InstallerRun::run(const char* prog_path) {
+  Inst_Services services;
+  services.find_on_path = [this] { return found_on_path; };
+  services.unpack = [this](const std::string& source, const std::string& target,
+                           bool* disk2_pending) {
+    size_t k = unpacked.size();
+    unpacked.emplace_back(source, target);
+    *disk2_pending = k < disk2_after.size() && disk2_after[k];
+    return k < unpack_results.size() ? unpack_results[k] : Inst_UnpackResult{};
+  };
+  services.edit_autoexec = [this](const std::string& target) {
+    edited.push_back(target);
+    return edit_result;
+  };
+  return Inst_Main(services, prog_path, &restart);
+}
+
+std::string Msg_Text() {
+  return Trim(Screen_Text(23, 8, 64));
+}
+
+std::string Popup_Text() {
+  return Trim(Screen_Text(24));
+}
