@@ -1,11 +1,5 @@
 #pragma once
-#include <cstdio>
-
 #include "installer/inst_services.h"
 
-// The installer's logic on this machine.
+// The installer's logic on this machine (install/).
 Inst_Services Inst_HostServices();
-// The restart, once the terminal is given back: DOS_RESTART_COMMAND when
-// set, else a note on out that the new settings reach programs started from
-// now on. Returns the exit status.
-int Inst_Reboot(FILE* out);

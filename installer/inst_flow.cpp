@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "install/unpack.h"
 #include "installer/drive_check.h"
 #include "installer/inst_screens.h"
-#include "installer/messages.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/video.h"
 
@@ -16,19 +16,8 @@ constexpr const char* kContinue = "Press any key to continue";
 constexpr const char* kReturnToDos = " Press any key to return to DOS";
 
 std::string Default_Target(const Inst_Services& services) {
-  std::string found = services.find_on_path ? services.find_on_path() : std::string();
-  if (!found.empty()) {
-    for (char& c : found) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return found;
-  }
-  char drive = 'A';
-  for (char letter : {'C', 'B', 'A'}) {
-    if (Inst_Check_Drive(letter, nullptr)) {
-      drive = letter;
-      break;
-    }
-  }
-  return std::string(1, drive) + ":\\KORVA";
+  return services.default_target(
+      [](char letter) { return Inst_Check_Drive(letter, nullptr) == 1; });
 }
 
 void Copy_Into(char* buffer, size_t size, const std::string& text) {
@@ -88,7 +77,7 @@ int Inst_Main(const Inst_Services& services, const char* prog_path, bool* restar
       Form_MsgShow(Msg_Line, "Files may be defective. Install again if problems arise");
       Inst_Press_Key(kContinue);
     } else if (result.code != 0) {
-      Form_MsgShow(Msg_Line, Inst_UnpackMessage(result));
+      Form_MsgShow(Msg_Line, Inst_Unpack_Message(result.code, result.reason));
       Inst_Press_Key(kReturnToDos);
       Inst_Cleanup();
       return 1;

@@ -2,20 +2,19 @@
 #include <functional>
 #include <string>
 
+#include "install/unpack.h"
+
 // What the screens need from the installer's logic: the flow calls these and
 // tests hand in fakes.
 
-// Why LHARC.EXE or the archive could not be loaded (result -1 of unpacking).
-enum class Inst_LoadFail { kNone, kNotFound, kNotExecutable, kNoMemory, kOther };
-
 struct Inst_UnpackResult {
   int code = 0;  // 0, the archiver's exit code, or -4..-1
-  Inst_LoadFail reason = Inst_LoadFail::kNone;
+  Inst_LoadError reason = Inst_LoadError::kNone;
 };
 
 struct Inst_Services {
-  // Directory of ORRO.EXE, else of QUILLAN.EXE, on the DOS PATH; "" when neither.
-  std::function<std::string()> find_on_path;
+  // The target the form proposes; drive_ready tells a ready drive quietly.
+  std::function<std::string(const std::function<bool(char letter)>& drive_ready)> default_target;
   // Unpacks the next archive of the distribution; reads and sets *disk2_pending.
   std::function<Inst_UnpackResult(const std::string& source, const std::string& target,
                                   bool* disk2_pending)>

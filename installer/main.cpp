@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "install/restart.h"
 #include "installer/host_services.h"
 #include "installer/inst_flow.h"
 #include "platform/bios/bios.h"
@@ -58,6 +59,16 @@ int main() {
     code = e.code;
   }
   Bios_Stop();
-  if (restart && code == 0) code = Inst_Reboot(stdout);
+  if (restart) {
+    // The DOS machine is the suite's environment: it restarts with the next
+    // program started, unless a restart command is configured.
+    int status = Inst_Reboot();
+    if (status < 0) {
+      puts("The new settings apply to the programs of the suite started from now on.");
+    } else if (status != 0) {
+      fprintf(stderr, "installer: DOS_RESTART_COMMAND ended with status %d\n", status);
+      code = 1;
+    }
+  }
   return code & 0xFF;
 }

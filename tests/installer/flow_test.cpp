@@ -1,7 +1,10 @@
 // The installer from its form to its end, with the logic below it faked.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/dos/dos_drives.h"
@@ -63,18 +66,23 @@ TEST(InstallerFlow, MainFormHasEveryTextInItsPlace) {
 TEST(InstallerFlow, DefaultsFollowTheProgramsDriveAndThePath) {
   struct Case {
     const char* prog;
-    const char* found;
+    const char* orro_in;  // folder of C: holding ORRO.EXE, on the DOS PATH
     const char* source;
     const char* target;
   } cases[] = {
       {"A:\\INSTALL.EXE", "", "A:", "C:\\KORVA"},
-      {"c:\\setup\\install.exe", "c:\\tools", "C:", "C:\\TOOLS"},
+      {"c:\\setup\\install.exe", "tools", "C:", "C:\\TOOLS"},
   };
   for (const Case& c : cases) {
     InstallerRun run;
-    run.found_on_path = c.found;
+    setenv("DOS_PATH", "C:\\DOS;C:\\TOOLS", 1);
+    if (*c.orro_in) {
+      std::filesystem::create_directory(run.drive_c + "/" + c.orro_in);
+      std::ofstream(run.drive_c + "/" + c.orro_in + "/orro.exe") << "MZ";
+    }
     run.term().type(K({kEnter, kEnter, kEsc}));
     EXPECT_EQ(run.run(c.prog), 0);
+    unsetenv("DOS_PATH");
     ASSERT_EQ(run.unpacked.size(), 1u) << c.prog;
     EXPECT_EQ(run.unpacked[0].first, c.source);
     EXPECT_EQ(run.unpacked[0].second, c.target);
@@ -142,19 +150,20 @@ TEST(InstallerFlow, FailedUnpackingSaysWhyAndEndsWithOne) {
     Inst_UnpackResult result;
     const char* message;
   } cases[] = {
-      {{-4, Inst_LoadFail::kNone}, "Make sure that this path exists and repeat installation"},
-      {{-3, Inst_LoadFail::kNone}, "Check for an existing file with the same name and reinstall"},
-      {{-2, Inst_LoadFail::kNone},
+      {{-4, Inst_LoadError::kNone}, "Make sure that this path exists and repeat installation"},
+      {{-3, Inst_LoadError::kNone}, "Check for an existing file with the same name and reinstall"},
+      {{-2, Inst_LoadError::kNone},
        "Insufficient space on target drive\xC4\xC4Please make more room"},
-      {{-1, Inst_LoadFail::kNotFound},
+      {{-1, Inst_LoadError::kNotFound},
        "Check that the source files are on the source drive and repeat"},
-      {{-1, Inst_LoadFail::kNotExecutable},
+      {{-1, Inst_LoadError::kNotExecutable},
        "The distribution file appears to be corrupted, please check"},
-      {{-1, Inst_LoadFail::kNoMemory}, "Please make more memory available and repeat installation"},
-      {{-1, Inst_LoadFail::kOther},
+      {{-1, Inst_LoadError::kNoMemory},
+       "Please make more memory available and repeat installation"},
+      {{-1, Inst_LoadError::kOther},
        "Unknown problem loading source files, please check your setup"},
-      {{2, Inst_LoadFail::kNone}, "Error in copying files.  Please check target drive and repeat"},
-      {{255, Inst_LoadFail::kNone},
+      {{2, Inst_LoadError::kNone}, "Error in copying files.  Please check target drive and repeat"},
+      {{255, Inst_LoadError::kNone},
        "Error in copying files.  Please check target drive and repeat"},
   };
   for (const Case& c : cases) {
@@ -174,7 +183,7 @@ TEST(InstallerFlow, FailedUnpackingSaysWhyAndEndsWithOne) {
 
 TEST(InstallerFlow, DefectiveFilesWarnAndGoOn) {
   InstallerRun run;
-  run.unpack_results = {{1, Inst_LoadFail::kNone}};
+  run.unpack_results = {{1, Inst_LoadError::kNone}};
   run.term().type(kAccept);
   run.term().when_idle([] {
     EXPECT_EQ(Msg_Text(), "Files may be defective. Install again if problems arise");

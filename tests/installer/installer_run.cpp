@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "install/find_on_path.h"
 #include "installer/inst_flow.h"
 #include "platform/dos/dos_drives.h"
 #include "tests/support/screen_text.h"
@@ -37,7 +38,9 @@ InstallerRun::~InstallerRun() {
 
 int InstallerRun::run(const char* prog_path) {
   Inst_Services services;
-  services.find_on_path = [this] { return found_on_path; };
+  services.default_target = [](const std::function<bool(char)>& drive_ready) {
+    return Inst_Default_Target(drive_ready);
+  };
   services.unpack = [this](const std::string& source, const std::string& target,
                            bool* disk2_pending) {
     size_t k = unpacked.size();

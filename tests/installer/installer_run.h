@@ -8,7 +8,8 @@
 #include "tests/support/headless_machine.h"
 
 // The installer's flow on the headless terminal, with drives A: and C: in
-// temporary folders and fakes for unpacking, the PATH search and the edit.
+// temporary folders and fakes for unpacking and the edit (the default target
+// is the real one).
 class InstallerRun {
  public:
   InstallerRun();
@@ -25,7 +26,6 @@ class InstallerRun {
   // each leaves a second disk pending.
   std::vector<Inst_UnpackResult> unpack_results;
   std::vector<bool> disk2_after;
-  std::string found_on_path;
   int edit_result = 0;
 
   std::vector<std::pair<std::string, std::string>> unpacked;  // source, target
