@@ -19,7 +19,7 @@ printf 'Read me first\r\n' > "$work/pack/README.TXT"
 (cd "$work/pack" && jlha a "$work/a/KORVA.LZH" ORRO.EXE README.TXT >/dev/null)
 printf 'MZ placeholder\r\n' > "$work/a/LHARC.EXE"
 cp "$installer" "$work/a/installer"
-printf 'ECHO OFF\r\nPATH C:\\DOS\r\n' > "$work/c/AUTOEXEC.BAT"
+printf 'ECHO OFF\r\nPATH C:\\DOS\r\n  Set Quillan=C:\\OLD\r\n' > "$work/c/AUTOEXEC.BAT"
 drives="A=$work/a;C=$work/c"
 
 tmux_start
