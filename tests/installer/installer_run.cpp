@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "install/find_on_path.h"
+#include "installer/host_services.h"
 #include "installer/inst_flow.h"
 #include "platform/dos/dos_drives.h"
 #include "tests/support/screen_text.h"
@@ -52,6 +53,18 @@ int InstallerRun::run(const char* prog_path) {
     edited.push_back(target);
     return edit_result;
   };
+  if (host_services) {
+    Inst_Services host = Inst_HostServices();
+    services.unpack = [this, host](const std::string& source, const std::string& target,
+                                   bool* disk2_pending) {
+      unpacked.emplace_back(source, target);
+      return host.unpack(source, target, disk2_pending);
+    };
+    services.edit_autoexec = [this, host](const std::string& target) {
+      edited.push_back(target);
+      return host.edit_autoexec(target);
+    };
+  }
   return Inst_Main(services, prog_path, &restart);
 }
 

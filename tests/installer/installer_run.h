@@ -22,6 +22,8 @@ class InstallerRun {
   // Runs the flow as started from this DOS path; the exit status.
   int run(const char* prog_path = "A:\\INSTALL.EXE");
 
+  // The real unpacking and AUTOEXEC.BAT edit instead of the fakes.
+  bool host_services = false;
   // Results of the unpack calls in turn (0 after the list) and whether
   // each leaves a second disk pending.
   std::vector<Inst_UnpackResult> unpack_results;
