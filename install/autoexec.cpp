@@ -43,7 +43,7 @@ bool EndsLine(const std::string& line) {
 bool StartsWith(const std::string& line, std::initializer_list<const char*> words) {
   size_t b = 0;
   while (b < line.size() && std::isspace(static_cast<unsigned char>(line[b]))) ++b;
-  std::string head = Upper(line.substr(b, 10));
+  std::string head = Upper(line.substr(b, 16));
   for (const char* w : words)
     if (head.compare(0, std::char_traits<char>::length(w), w) == 0) return true;
   return false;
