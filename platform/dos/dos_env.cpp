@@ -10,6 +10,11 @@
 
 namespace {
 
+// The most a DOS environment held; a SET that would pass it is dropped
+// ("Out of environment space"), so no start-up file can make it grow
+// without end (set path=%path%%path% on many lines).
+constexpr size_t kEnvironmentSpace = 32768;
+
 // Variables set by the batch file, upper-case names; an empty optional is a
 // variable it removed.
 std::map<std::string, std::optional<std::string>>& BatchEnv() {
@@ -31,10 +36,13 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-std::string Expand(const std::string& text) {
-  std::string out;
+// false when the result would not fit in the environment.
+bool Expand(const std::string& text, std::string* result) {
+  std::string& out = *result;
+  out.clear();
   size_t pos = 0;
   while (pos < text.size()) {
+    if (out.size() > kEnvironmentSpace) return false;
     size_t open = text.find('%', pos);
     size_t close = open == std::string::npos ? open : text.find('%', open + 1);
     if (close == std::string::npos) {
@@ -51,7 +59,30 @@ std::string Expand(const std::string& text) {
     }
     pos = close + 1;
   }
-  return out;
+  return out.size() <= kEnvironmentSpace;
+}
+
+size_t& SpaceUsed() {
+  static size_t used = 0;
+  return used;
+}
+
+size_t Room(const std::string& name) {
+  auto it = BatchEnv().find(name);
+  return it != BatchEnv().end() && it->second ? name.size() + it->second->size() + 2 : 0;
+}
+
+void Remove(const std::string& name) {
+  SpaceUsed() -= Room(name);
+  BatchEnv()[name] = std::nullopt;
+}
+
+// Sets a variable when the environment has room for it.
+void Put(const std::string& name, const std::string& value) {
+  size_t now = SpaceUsed() - Room(name);
+  if (now + name.size() + value.size() + 2 > kEnvironmentSpace) return;
+  BatchEnv()[name] = value;
+  SpaceUsed() = now + name.size() + value.size() + 2;
 }
 
 // True when `line` starts with the command word `word` (any case) followed
@@ -75,11 +106,13 @@ void TakeLine(std::string line) {
     size_t eq = rest.find('=', b);
     if (eq == std::string::npos || eq == b) return;
     std::string name = Upper(TrimRight(rest.substr(b, eq - b)));
-    std::string value = TrimRight(Expand(rest.substr(eq + 1)));
+    std::string value;
+    if (!Expand(rest.substr(eq + 1), &value)) return;
+    value = TrimRight(value);
     if (value.empty()) {
-      BatchEnv()[name] = std::nullopt;
+      Remove(name);
     } else {
-      BatchEnv()[name] = value;
+      Put(name, value);
     }
   } else if (Command(line, "PATH", " \t=;", &rest)) {
     size_t b = 0;
@@ -87,7 +120,9 @@ void TakeLine(std::string line) {
     std::string value = TrimRight(rest.substr(b));
     if (value.empty()) return;  // PATH alone shows the path
     // "PATH ;" clears it.
-    BatchEnv()["PATH"] = value == ";" ? std::string() : TrimRight(Expand(value));
+    std::string path;
+    if (value != ";" && !Expand(value, &path)) return;
+    Put("PATH", TrimRight(path));
   }
 }
 
@@ -141,6 +176,7 @@ bool Dos_GetEnv(const char* name, std::string* value) {
 
 void Dos_SetBatchEnv(const std::string& text) {
   BatchEnv().clear();
+  SpaceUsed() = 0;
   size_t pos = 0;
   // Ctrl-Z ends a DOS text file.
   size_t end = text.find('\x1a');
