@@ -109,4 +109,21 @@ TEST_F(BatchEnvTest, PathLineForms) {
   EXPECT_EQ(Get("SUITE_HOST_ONLY"), "from the host");
 }
 
+TEST_F(BatchEnvTest, EnvironmentSpaceIsLimitedAsInDos) {
+  Init();
+  std::string text = "SET PATH=C:\\DOS\r\n";
+  for (int i = 0; i < 40; ++i) text += "set path=%path%;%path%\r\n";
+  text += "set small=fits\r\n";
+  Dos_SetBatchEnv(text);
+  // Doubled while it fitted, then the line was dropped.
+  std::string path = Dos_PathVariable();
+  EXPECT_LE(path.size(), 32768u);
+  EXPECT_GT(path.size(), 16384u);
+  EXPECT_EQ(path.substr(0, 7), "C:\\DOS;");
+  EXPECT_EQ(Get("SMALL"), "fits");
+  Dos_SetBatchEnv("set big=" + std::string(40000, 'x') + "\r\nset other=y\r\n");
+  EXPECT_EQ(Get("BIG"), "<unset>");
+  EXPECT_EQ(Get("OTHER"), "y");
+}
+
 }  // namespace
