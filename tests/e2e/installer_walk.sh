@@ -53,4 +53,20 @@ keys "clear; DOS_DRIVES='$drives' $probe" Enter
 wait_for "DOS QUILLAN="
 screen | grep -qF 'DOS PATH=C:\DOS;C:\KORVA' || fail "the new PATH is not seen"
 screen | grep -qF 'DOS QUILLAN=c:\korva' || fail "QUILLAN is not seen"
+
+# Installed again with a restart command: that command runs instead of the note.
+keys "clear; DOS_RESTART_COMMAND='touch $work/restarted' DOS_DRIVES='$drives' $work/a/installer; echo EXIT=\$?" Enter
+wait_for "The KORVA (TM) Installation Program"
+keys Enter
+keys Enter
+wait_for "Is it OK to edit your AUTOEXEC.BAT file?  Y" 30
+keys Enter
+wait_for "Is it OK to restart your computer?  Y"
+keys Enter
+wait_for "Please remove your installation disk from drive A"
+keys Space
+wait_for "EXIT=0" 10
+[ -f "$work/restarted" ] || fail "DOS_RESTART_COMMAND did not run"
+screen | grep -qF "started from now on" && fail "the note came with a restart command"
+cmp "$work/want" "$work/c/AUTOEXEC.BAT" || fail "AUTOEXEC.BAT changed by the second install"
 echo "e2e installer walk: ok"
