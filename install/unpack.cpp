@@ -98,6 +98,8 @@ int Inst_Unpack(const char* source_drive, const char* target_path, Inst_LoadErro
 
 const char* Inst_Unpack_Message(int result, Inst_LoadError why) {
   switch (result) {
+    case 0:
+      return "";
     case -4:
       return "Make sure that this path exists and repeat installation";
     case -3:

@@ -1,7 +1,10 @@
 #include "install/autoexec.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -9,6 +12,7 @@
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_faults.h"
+#include "platform/dos/dos_host.h"
 #include "temp_drive.h"
 
 namespace {
@@ -185,6 +189,50 @@ TEST_F(AutoexecFileTest, EveryFailureLeavesTheOldFileAsItWas) {
     }
     EXPECT_GT(failures, 0);
   }
+}
+
+// Ctrl-C with no handler ends the program where it is: at every file open
+// of the edit the old file or the whole new one is there, nothing between.
+long g_opens_left = 0;
+void InterruptAtOpen(const std::string&) {
+  if (--g_opens_left == 0) raise(SIGINT);
+}
+
+TEST_F(AutoexecFileTest, InterruptAnywhereLeavesOldOrNewFile) {
+  const std::string old = "PATH C:\\DOS\r\nver\r\n";
+  const std::string edited = "PATH C:\\DOS;C:\\KORVA\r\nset quillan=c:\\korva\r\nver\r\n";
+  int interrupted = 0;
+  for (long nth = 1; nth < 100; ++nth) {
+    SCOPED_TRACE("open " + std::to_string(nth));
+    for (const std::string& name : c.Names()) std::remove((c / name).c_str());
+    c.File("AUTOEXEC.BAT", old);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      signal(SIGINT, SIG_DFL);
+      g_opens_left = nth;
+      dos_host::g_before_open = InterruptAtOpen;
+      _exit(Inst_Edit_Autoexec("C:\\KORVA"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::string now = c.Read("AUTOEXEC.BAT");
+    EXPECT_TRUE(now == old || now == edited) << now;
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(now, edited);
+      break;  // the edit got through before the nth open
+    }
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    ++interrupted;
+    // What a crash leaves is a hidden temporary, never under the real name.
+    for (const std::string& name : c.Names()) {
+      if (name != "AUTOEXEC.BAT") {
+        EXPECT_EQ(name.rfind(".dos-", 0), 0u) << name;
+      }
+    }
+  }
+  EXPECT_GT(interrupted, 2);
 }
 
 }  // namespace
