@@ -231,6 +231,10 @@ void Bios_Service(int max_wait_ms) {
   }
 }
 
+void Bios_Refresh() {
+  if (g.term) Refresh();
+}
+
 void Bios_SetPasteRoom(Bios_PasteRoomFn room) {
   g.paste_room = room;
 }

@@ -20,6 +20,9 @@ bool Bios_Started();
 // moves decoded keys into the BIOS queue. Called whenever the program reads or
 // polls the keyboard or waits.
 void Bios_Service(int max_wait_ms);
+// Brings the terminal up to date without looking at input: what a program
+// shows just before work that takes a while.
+void Bios_Refresh();
 // Whoever reads keys into a text field says how a paste may reach it: room
 // gets the characters the field still takes, takes_enter whether a line end
 // may arrive as Enter. Returns false when no field is reading (pasted text

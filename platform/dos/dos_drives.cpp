@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/dos_env.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_host.h"
@@ -164,6 +165,8 @@ int Dos_InitFrom(const char* drives_spec, const std::string& prog_host_dir,
       SetCwdFromHost(d, rest);
     }
   }
+  // The DOS machine's environment comes with its drives.
+  Dos_LoadAutoexecEnv();
   if (message) message->clear();
   return 0;
 }

@@ -10,12 +10,14 @@ constexpr int kDosTooManyOpenFiles = 4;
 constexpr int kDosAccessDenied = 5;
 constexpr int kDosInvalidHandle = 6;
 constexpr int kDosNoMemory = 8;
+constexpr int kDosBadFormat = 11;  // load and execute: no program it can run
 constexpr int kDosInvalidDrive = 15;
 constexpr int kDosCurrentDirectory = 16;
 constexpr int kDosNotSameDevice = 17;
 constexpr int kDosNoMoreFiles = 18;
 constexpr int kDosDataError = 23;  // what was written does not read back right
 constexpr int kDosWriteFault = 29;
+constexpr int kDosGeneralFailure = 31;
 constexpr int kDosFileExists = 80;
 
 // The error number of the last failed call of the layer.

@@ -46,6 +46,21 @@ TEST_F(Bios, TypedKeysReachTheQueue) {
             (std::vector<PcKey>{PcKey{'a', 0x1E}, PcKey{'b', 0x30}, pckey::kUp, pckey::kAltX}));
 }
 
+TEST_F(Bios, RefreshShowsTheScreenWithoutTakingInput) {
+  bool stepped = false;
+  term_.when_idle([&] { stepped = true; });
+  term_.type("a");
+  Video_At(0, 0) = Cell{'Q', 0x07};
+  Bios_Refresh();
+  EXPECT_NE(term_.output().find('Q'), std::string::npos);
+  EXPECT_FALSE(stepped);
+  EXPECT_EQ(Kbq_Count(), 0);
+  Bios_Service(0);
+  EXPECT_TRUE(stepped);
+  Bios_Service(0);
+  EXPECT_EQ(Kbq_Count(), 1);
+}
+
 TEST_F(Bios, LoneEscArrivesAfterItsWait) {
   term_.type("\x1b");
   Bios_Service(1000);

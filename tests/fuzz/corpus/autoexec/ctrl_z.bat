@@ -1,0 +1,3 @@
+PATH C:\DOS
+
+set a=b

@@ -1,0 +1,2 @@
+path=c:\dos
+set quillan=c:\old

@@ -1,0 +1,3 @@
+SET PATH=C:\KORVA
+SET TEMP=C:\TMP
+set path=%path%;%temp%

@@ -1,0 +1,162 @@
+#include "platform/dos/dos_lzh.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lzh_fixture.h"
+
+namespace {
+
+struct Walked {
+  Dos_LzhWalk result;
+  std::vector<Dos_LzhMember> members;
+};
+
+Walked Walk(const std::string& bytes) {
+  Walked w;
+  FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (!f) f = std::tmpfile();  // an empty archive
+  w.result = Dos_WalkLzh(f, [&](const Dos_LzhMember& m) {
+    w.members.push_back(m);
+    return true;
+  });
+  std::fclose(f);
+  return w;
+}
+
+// Separators as stored differ by level; the walk's names are compared in '/'.
+std::string Slashed(std::string name) {
+  for (char& c : name)
+    if (c == '\\' || c == '\xff') c = '/';
+  return name;
+}
+
+TEST(DosLzh, EveryHeaderLevelGivesNamesSizesAndDataPlaces) {
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    const std::string& a = KorvaLzh(level);
+    ASSERT_FALSE(a.empty()) << "jlha made no archive";
+    Walked w = Walk(a);
+    EXPECT_EQ(w.result, Dos_LzhWalk::kOk);
+    const auto& files = KorvaFiles();
+    ASSERT_EQ(w.members.size(), files.size());
+    uint64_t end = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const Dos_LzhMember& m = w.members[i];
+      EXPECT_EQ(m.level, level);
+      EXPECT_EQ(Slashed(m.name), files[i].name);
+      EXPECT_EQ(m.size, files[i].text.size());
+      EXPECT_EQ(std::string(m.method, 3), "-lh");
+      EXPECT_FALSE(m.special);
+      EXPECT_TRUE(Dos_LzhNameSafe(m.name));
+      // Headers follow the data before them without a gap.
+      EXPECT_EQ(m.header_at, end);
+      EXPECT_GT(m.data_at, m.header_at);
+      end = m.data_at + m.packed;
+    }
+    // The end mark is the last byte.
+    EXPECT_EQ(end + 1, a.size());
+  }
+}
+
+TEST(DosLzh, VisitorStopsTheWalk) {
+  const std::string& a = KorvaLzh(1);
+  FILE* f = fmemopen(const_cast<char*>(a.data()), a.size(), "rb");
+  int seen = 0;
+  EXPECT_EQ(Dos_WalkLzh(f, [&](const Dos_LzhMember&) { return ++seen < 2; }), Dos_LzhWalk::kOk);
+  std::fclose(f);
+  EXPECT_EQ(seen, 2);
+}
+
+TEST(DosLzh, DamagedHeadersAreReported) {
+  const std::string& a0 = KorvaLzh(0);
+  const std::string& a2 = KorvaLzh(2);
+  std::vector<size_t> heads = Level01Headers(a0);
+  ASSERT_EQ(heads.size(), 3u);
+  auto edited = [](std::string a, size_t at, char value) {
+    a[at] = value;
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Dos_LzhWalk result;
+    size_t members;
+  };
+  std::vector<Case> cases = {
+      {"empty file", "", Dos_LzhWalk::kOk, 0},
+      {"end mark only", std::string(1, '\0'), Dos_LzhWalk::kOk, 0},
+      {"no end mark", a0.substr(0, a0.size() - 1), Dos_LzhWalk::kOk, 3},
+      {"data of the last member cut short", a0.substr(0, a0.size() - 10), Dos_LzhWalk::kOk, 3},
+      {"second header cut short", a0.substr(0, heads[1] + 10), Dos_LzhWalk::kDamaged, 1},
+      {"bad checksum", edited(a0, heads[1] + 1, static_cast<char>(a0[heads[1] + 1] + 1)),
+       Dos_LzhWalk::kDamaged, 1},
+      {"unknown level", edited(a0, heads[2] + 20, 7), Dos_LzhWalk::kDamaged, 2},
+      {"level 0 header shorter than its name", edited(a0, 0, 20), Dos_LzhWalk::kDamaged, 0},
+      {"level 2 header size below its fixed part", edited(a2, 0, 25), Dos_LzhWalk::kDamaged, 0},
+      {"level 2 extended header past the header", edited(a2, 24, 0x7f), Dos_LzhWalk::kDamaged, 0},
+      {"garbage after the end mark", a0 + "MZ garbage", Dos_LzhWalk::kOk, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Walked w = Walk(c.bytes);
+    EXPECT_EQ(w.result, c.result);
+    EXPECT_EQ(w.members.size(), c.members);
+  }
+}
+
+TEST(DosLzh, NamesThatLeaveTheDirectoryAreUnsafe) {
+  struct Case {
+    std::string name;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"KORVA.EXE", true},
+      {"sub\\data.dat", true},
+      {"SUB/DEEPER/X.TXT", true},
+      {"SUB\xff"
+       "X.TXT",
+       true},
+      {"SUB\\", true},  // a directory member
+      {"", false},
+      {"\\AUTOEXEC.BAT", false},
+      {"/etc/passwd", false},
+      {"C:\\AUTOEXEC.BAT", false},
+      {"C:KORVA.EXE", false},
+      {"..\\KORVA.EXE", false},
+      {"SUB/../../X", false},
+      {"./X", false},
+      {"SUB\\\\X", false},
+      {"LONGNAMEOVER8.TXT", false},
+      {"A B.TXT", false},
+      {"X.TXT|/tmp/target", false},  // a link
+      {std::string("X.TXT\0/../Y", 11), false},
+      {"NUL", false},
+      {"SUB\\CON.TXT", false},
+      {"NAME.", false},
+      {"TAB\tX", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Dos_LzhNameSafe(c.name), c.safe) << c.name;
+}
+
+TEST(DosLzh, LinksAreMarkedSpecial) {
+  // Level 0 with the Unix extension: OS 'U', time, then the mode.
+  std::string a = KorvaLzh(0);
+  size_t name_len = static_cast<uint8_t>(a[21]);
+  size_t ext = 22 + name_len + 2;
+  std::string unix_ext =
+      std::string("U") + std::string(4, '\0') + "\xff\xa1" + std::string(4, '\0');
+  a.insert(ext, unix_ext);
+  a[0] = static_cast<char>(static_cast<uint8_t>(a[0]) + unix_ext.size());
+  FixChecksum(&a, 0);
+  Walked w = Walk(a);
+  ASSERT_EQ(w.result, Dos_LzhWalk::kOk);
+  ASSERT_EQ(w.members.size(), 3u);
+  EXPECT_TRUE(w.members[0].special);
+  EXPECT_FALSE(w.members[1].special);
+}
+
+}  // namespace
