@@ -99,6 +99,9 @@ TEST(DosLzh, DamagedHeadersAreReported) {
       {"level 2 header size below its fixed part", edited(a2, 0, 25), Dos_LzhWalk::kDamaged, 0},
       {"level 2 extended header past the header", edited(a2, 24, 0x7f), Dos_LzhWalk::kDamaged, 0},
       {"garbage after the end mark", a0 + "MZ garbage", Dos_LzhWalk::kOk, 3},
+      {"level 2 header of 256 bytes", Level2SizeEndingInZero(), Dos_LzhWalk::kOk, 3},
+      {"end mark before a level 0 header", a0.substr(0, heads[1]) + '\0' + a0.substr(heads[1]),
+       Dos_LzhWalk::kOk, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
