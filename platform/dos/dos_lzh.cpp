@@ -184,6 +184,9 @@ Dos_LzhWalk Dos_WalkLzh(FILE* archive, const std::function<bool(const Dos_LzhMem
     } else {
       return Dos_LzhWalk::kDamaged;
     }
+    // Two different names for one member: which one an extractor takes is
+    // its own choice, so the name checked could be the other one.
+    if (ext.have_file && !base_name.empty() && base_name != ext.file) return Dos_LzhWalk::kDamaged;
     m.name = JoinName(ext, base_name);
     m.special = m.special || ext.special;
     if (!visit(m)) return Dos_LzhWalk::kOk;
