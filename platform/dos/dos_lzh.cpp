@@ -106,7 +106,13 @@ Dos_LzhWalk Dos_WalkLzh(FILE* archive, const std::function<bool(const Dos_LzhMem
   while (pos < file_size) {
     uint8_t first = 0;
     if (!in.Read(pos, &first, 1)) return in.error() ? Dos_LzhWalk::kIoError : Dos_LzhWalk::kDamaged;
-    if (first == 0) return Dos_LzhWalk::kOk;  // the end mark
+    if (first == 0) {
+      // The end mark, unless it is the low byte of a level 2 header's
+      // size (256, 512, ...): extractors read those as headers.
+      uint8_t level = 0;
+      if (pos + 21 > file_size || !in.Read(pos + 20, &level, 1) || level != 2)
+        return in.error() ? Dos_LzhWalk::kIoError : Dos_LzhWalk::kOk;
+    }
     uint8_t base[kBaseBytes];
     if (!in.Read(pos, base, sizeof base))
       return in.error() ? Dos_LzhWalk::kIoError : Dos_LzhWalk::kDamaged;
@@ -178,6 +184,9 @@ Dos_LzhWalk Dos_WalkLzh(FILE* archive, const std::function<bool(const Dos_LzhMem
     } else {
       return Dos_LzhWalk::kDamaged;
     }
+    // Two different names for one member: which one an extractor takes is
+    // its own choice, so the name checked could be the other one.
+    if (ext.have_file && !base_name.empty() && base_name != ext.file) return Dos_LzhWalk::kDamaged;
     m.name = JoinName(ext, base_name);
     m.special = m.special || ext.special;
     if (!visit(m)) return Dos_LzhWalk::kOk;

@@ -117,6 +117,8 @@ TEST_F(DosExecTest, RefusalsUnpackNothing) {
       {"a member above the directory", RenamedFirstMember("../KO.EXE"), kDosBadFormat},
       {"an absolute member", RenamedFirstMember("\\KORVA.EX"), kDosBadFormat},
       {"a member with a drive", RenamedFirstMember("C:KORVA.E"), kDosBadFormat},
+      {"a member above behind a header the end mark hid", Level2SizeEndingInZero("../KO.EXE"),
+       kDosBadFormat},
       {"a header that does not read", damaged, kDosBadFormat},
       {"no archive at all", "This is no archive at all, only text.\r\n", kDosBadFormat},
   };
@@ -128,6 +130,7 @@ TEST_F(DosExecTest, RefusalsUnpackNothing) {
     EXPECT_EQ(code, -1);
     EXPECT_FALSE(fake.Exists("ran"));
     EXPECT_TRUE(c.Names("korva").empty());
+    EXPECT_FALSE(c.Exists("ko.exe"));
   }
 }
 

@@ -99,6 +99,9 @@ TEST(DosLzh, DamagedHeadersAreReported) {
       {"level 2 header size below its fixed part", edited(a2, 0, 25), Dos_LzhWalk::kDamaged, 0},
       {"level 2 extended header past the header", edited(a2, 24, 0x7f), Dos_LzhWalk::kDamaged, 0},
       {"garbage after the end mark", a0 + "MZ garbage", Dos_LzhWalk::kOk, 3},
+      {"level 2 header of 256 bytes", Level2SizeEndingInZero(), Dos_LzhWalk::kOk, 3},
+      {"end mark before a level 0 header", a0.substr(0, heads[1]) + '\0' + a0.substr(heads[1]),
+       Dos_LzhWalk::kOk, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,6 +143,37 @@ TEST(DosLzh, NamesThatLeaveTheDirectoryAreUnsafe) {
       {"TAB\tX", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Dos_LzhNameSafe(c.name), c.safe) << c.name;
+}
+
+TEST(DosLzh, AMemberWithTwoNamesIsDamaged) {
+  // Level 1: a file name header (type 1) beside the base header's name.
+  std::string a = KorvaLzh(1);
+  size_t total = static_cast<uint8_t>(a[0]) + 2;
+  auto with_name = [&](const std::string& name) {
+    std::string b = a;
+    size_t first_ext = static_cast<uint8_t>(b[total - 2]) | static_cast<uint8_t>(b[total - 1]) << 8;
+    std::string ext = std::string(1, '\x01') + name;
+    ext += static_cast<char>(first_ext & 0xff);
+    ext += static_cast<char>(first_ext >> 8);
+    size_t size = ext.size();
+    b[total - 2] = static_cast<char>(size & 0xff);
+    b[total - 1] = static_cast<char>(size >> 8);
+    FixChecksum(&b, 0);
+    b.insert(total, ext);
+    // The skip size counts the extended headers too.
+    uint32_t skip = static_cast<uint8_t>(b[7]) | static_cast<uint8_t>(b[8]) << 8 |
+                    static_cast<uint8_t>(b[9]) << 16 |
+                    static_cast<uint32_t>(static_cast<uint8_t>(b[10])) << 24;
+    skip += static_cast<uint32_t>(size);
+    for (int i = 0; i < 4; ++i) b[7 + i] = static_cast<char>(skip >> (8 * i));
+    FixChecksum(&b, 0);
+    return b;
+  };
+  Walked same = Walk(with_name("KORVA.EXE"));
+  EXPECT_EQ(same.result, Dos_LzhWalk::kOk);
+  ASSERT_EQ(same.members.size(), 3u);
+  EXPECT_EQ(same.members[0].name, "KORVA.EXE");
+  EXPECT_EQ(Walk(with_name("../EVIL")).result, Dos_LzhWalk::kDamaged);
 }
 
 TEST(DosLzh, LinksAreMarkedSpecial) {

@@ -94,6 +94,39 @@ inline void FixChecksum(std::string* a, size_t at) {
   (*a)[at + 1] = static_cast<char>(sum);
 }
 
+// The level 2 archive with its first header grown to 256 bytes by an
+// extended header of no meaning, so the header's first byte is 0; the
+// header CRC is made right, as a careful forger would.
+inline std::string Level2SizeEndingInZero(const std::string& name = "") {
+  std::string a = KorvaLzh(2);
+  size_t total = static_cast<uint8_t>(a[0]) | static_cast<uint8_t>(a[1]) << 8;
+  if (!name.empty()) {
+    size_t at = a.find("KORVA.EXE");
+    if (at >= total || name.size() != 9) return "";
+    a.replace(at, 9, name);
+  }
+  size_t pad = 256 - total;
+  // The chain's closing size (0) becomes the new header's size.
+  std::string head = a.substr(0, total - 2);
+  head += static_cast<char>(pad & 0xff);
+  head += static_cast<char>(pad >> 8);
+  head += '\x7e';
+  head += std::string(pad - 3, '\0');
+  head += std::string(2, '\0');
+  head[0] = 0;
+  head[1] = 1;
+  // The common header (type 0) right after the base part holds the CRC.
+  head[27] = head[28] = 0;
+  uint16_t crc = 0;
+  for (unsigned char b : head) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  head[27] = static_cast<char>(crc & 0xff);
+  head[28] = static_cast<char>(crc >> 8);
+  return head + a.substr(total);
+}
+
 // A level 0 archive whose first member is renamed (to a name of the same
 // length) with the checksum made right again.
 inline std::string RenamedFirstMember(const std::string& name) {
