@@ -39,6 +39,8 @@ class CupsServer {
   int JobState(int job) const;
 
   const std::string& host() const { return host_; }
+  std::string OutputPath() const { return dir_ + "/output"; }
+  std::string JobsDir() const { return dir_ + "/jobs"; }
 
  private:
   bool Launch(std::string* why);
