@@ -29,8 +29,9 @@ int main() {
     std::fprintf(stderr, "cups_test_server: %s\n", why.c_str());
     return 1;
   }
-  std::printf("CUPS_SERVER=%s\nCUPS_QUEUE=%s\nCUPS_OUTPUT=%s\nCUPS_JOBS=%s\n", server.host().c_str(),
-              CupsServer::kQueue, server.OutputPath().c_str(), server.JobsDir().c_str());
+  std::printf("CUPS_SERVER=%s\nCUPS_QUEUE=%s\nCUPS_OUTPUT=%s\nCUPS_JOBS=%s\n",
+              server.host().c_str(), CupsServer::kQueue, server.OutputPath().c_str(),
+              server.JobsDir().c_str());
   std::fflush(stdout);
   // Standard input ending counts as a stop too.
   std::thread([] {

@@ -172,7 +172,8 @@ bool CupsServer::Launch(std::string* why) {
                  "Listen " + host_ +
                      "\nLogLevel info\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
                      "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n"
-                     "<Location />\nOrder deny,allow\n</Location>\n"))
+                     "<Location />\nOrder deny,allow\n</Location>\n" +
+                     extra_conf))
     return *why = "cannot write cupsd.conf", false;
   std::string conf = dir_ + "/cupsd.conf", files = dir_ + "/cups-files.conf";
   std::string log = dir_ + "/log/cupsd";

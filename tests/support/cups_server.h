@@ -20,6 +20,9 @@ class CupsServer {
   CupsServer(const CupsServer&) = delete;
   CupsServer& operator=(const CupsServer&) = delete;
 
+  // Lines added to cupsd.conf (set before Start).
+  std::string extra_conf;
+
   // false with a reason when cupsd or its tools are missing or would not start.
   bool Start(std::string* why);
   void Stop();
