@@ -108,6 +108,8 @@ TEST_F(DosPrinter, FileRefusals) {
   ASSERT_EQ(Dos_SetAttr("D:\\RO.PRN", kDosAttrReadOnly), 0);
   EXPECT_EQ(Dos_Open_Printer("D:\\RO.PRN"), nullptr);
   EXPECT_EQ(Dos_Open_Printer("D:\\NODIR\\OUT.PRN"), nullptr);
+  d.Dir("drive/subdir");
+  EXPECT_EQ(Dos_Open_Printer("D:\\SUBDIR"), nullptr);
   EXPECT_EQ(Dos_Open_Printer("X:\\OUT.PRN"), nullptr);
   // A link on the drive is never followed out of it.
   d.File("outside", "not the drive's");
