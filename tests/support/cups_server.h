@@ -9,7 +9,8 @@
 // destination) whose device is the file Output(). Raw bytes reach that file
 // unchanged through a pass-through filter, which also keeps each job's bytes
 // apart (JobBytes). Start points CUPS_SERVER at it; the destructor stops it
-// and removes the folder, and cupsd dies with the test process in any case.
+// and removes the folder, and cupsd dies with the test process in any case
+// (with the thread that started it, strictly: start it from the main one).
 // It never reaches a printer of the machine.
 class CupsServer {
  public:
