@@ -120,28 +120,30 @@ bool CupsServer::Start(std::string* why) {
   if (access(kCupsd, X_OK) != 0) return *why = "cupsd is not installed", false;
   // cupsd runs filters as lp when started as root: they must reach the folder.
   chmod(dir_.c_str(), 0755);
-  for (const char* sub : {"etc", "etc/ppd", "spool", "cache", "state", "tmp", "log", "client",
-                          "filter", "jobs"})
+  for (const char* sub :
+       {"etc", "etc/ppd", "spool", "cache", "state", "tmp", "log", "client", "filter", "jobs"})
     mkdir((dir_ + "/" + sub).c_str(), 0755);
   chmod((dir_ + "/jobs").c_str(), 0777);
   chmod((dir_ + "/tmp").c_str(), 01777);
   std::string filter = dir_ + "/filter/passthru";
   // Arguments: job user title copies options [file]. Each job's bytes are
   // kept under its number; the name appears once they are all there.
-  bool ok = WriteFile(filter,
-                      "#!/bin/sh\n"
-                      "out='" + dir_ + "/jobs/'\"$1\"\n"
-                      "if [ -n \"$6\" ]; then exec <\"$6\"; fi\n"
-                      "tee \"$out.part\" || exit 1\n"
-                      "mv \"$out.part\" \"$out\"\n",
-                      0755) &&
-            WriteFile(dir_ + "/pass.ppd", PassThroughPpd(filter)) &&
-            WriteFile(dir_ + "/cups-files.conf",
-                      "ServerRoot " + dir_ + "/etc\nRequestRoot " + dir_ + "/spool\nCacheDir " +
-                          dir_ + "/cache\nStateDir " + dir_ + "/state\nTempDir " + dir_ +
-                          "/tmp\nAccessLog " + dir_ + "/log/access_log\nErrorLog " + dir_ +
-                          "/log/error_log\nPageLog " + dir_ +
-                          "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
+  bool ok =
+      WriteFile(filter,
+                "#!/bin/sh\n"
+                "out='" +
+                    dir_ +
+                    "/jobs/'\"$1\"\n"
+                    "if [ -n \"$6\" ]; then exec <\"$6\"; fi\n"
+                    "tee \"$out.part\" || exit 1\n"
+                    "mv \"$out.part\" \"$out\"\n",
+                0755) &&
+      WriteFile(dir_ + "/pass.ppd", PassThroughPpd(filter)) &&
+      WriteFile(dir_ + "/cups-files.conf",
+                "ServerRoot " + dir_ + "/etc\nRequestRoot " + dir_ + "/spool\nCacheDir " + dir_ +
+                    "/cache\nStateDir " + dir_ + "/state\nTempDir " + dir_ + "/tmp\nAccessLog " +
+                    dir_ + "/log/access_log\nErrorLog " + dir_ + "/log/error_log\nPageLog " + dir_ +
+                    "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
   if (!ok) return *why = "cannot write the configuration", false;
   // A port found free may be taken before cupsd binds it: try a few.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -272,8 +274,8 @@ bool CupsServer::WaitJobs(size_t count, int ms) const {
 }
 
 int CupsServer::JobState(int job) const {
-  http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
-                              5000, nullptr);
+  http_t* http =
+      httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
   if (!http) return 0;
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", port_,

@@ -27,7 +27,10 @@ class LptCups : public ::testing::Test {
   static std::string AllBytes() {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    return bytes + "\r\n\f\x1b" "E" + std::string(10000, 'x');  // more than one buffer
+    return bytes +
+           "\r\n\f\x1b"
+           "E" +
+           std::string(10000, 'x');  // more than one buffer
   }
   CupsServer server;
 };
