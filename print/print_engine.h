@@ -74,7 +74,8 @@ int PRN_Map_Graphics(int ch);
 // usable and the refusal, if any, was about layout or the device).
 PRN_Def_Fault PRN_Open_Fault();
 // True once the device of the current printer refused bytes; what follows
-// is dropped until it is closed.
+// is dropped until it is closed. With no printer open: whether the last one
+// closed had failed, its close included.
 bool PRN_Output_Failed();
 
 // Whether a checked definition can be laid out (fonts, hics, CPI).

@@ -19,6 +19,7 @@ PRN_Ctx contexts[kMaxOpen];
 int open_count = 0;
 int current = -1;
 PRN_Def_Fault last_fault = PRN_FAULT_NONE;
+bool last_close_failed = false;
 
 bool In_Range(double value, double low, double high) {
   return std::isfinite(value) && value >= low && value <= high;
@@ -116,6 +117,7 @@ void PRN_Close() {
   PRN_Reset();
   PRN_Flush();
   if (!ctx->Stream->Close()) ctx->Failed = true;
+  last_close_failed = ctx->Failed;
   ctx->Stream.reset();
   ctx->Def.reset();
   ctx->Pending.clear();
@@ -170,5 +172,5 @@ PRN_Def_Fault PRN_Open_Fault() {
 
 bool PRN_Output_Failed() {
   PRN_Ctx* ctx = PRN_Current();
-  return ctx && ctx->Failed;
+  return ctx ? ctx->Failed : last_close_failed;
 }
