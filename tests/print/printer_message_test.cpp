@@ -92,7 +92,8 @@ TEST_F(PrinterMessageWindow, LinesCentredFromTheThirdRowAtRowEightColumnFour) {
 }
 
 TEST_F(PrinterMessageWindow, AnyKeyMessagesSayAnyKeyOnTheKeyLine) {
-  std::string file;
+  std::string message, file;
+  ASSERT_EQ(Dos_InitFrom("C=/", "", "/", &message), 0) << message;
   ASSERT_TRUE(Dos_FromHostPath(Build_File("cfs_c.nvw"), &file));
   ASSERT_TRUE(NVW_ReadScreens(file.c_str(), &NVW_Table));
   Window w = PRN_Msg_Window();
