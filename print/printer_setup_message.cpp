@@ -114,12 +114,10 @@ int PRN_Message(Window w, int any_key, int group, char drive) {
       Bios_Service(kIdleMs);
       continue;
     }
-    if (any_key)
+    if (any_key || Is_Enter(key.ch, key.scan))
       answer = 1;
     else if (key.ch == 0x1B && key.scan == 0x01)
       answer = 0;
-    else if (Is_Enter(key.ch, key.scan))
-      answer = 1;
   }
   WN_Remove(w);
   return answer;
