@@ -51,6 +51,8 @@ constexpr int PRN_FIT_MAX = 203;             // characters PRN_Line prints at on
 // definition the engine cannot lay out is refused: no fonts, hics per inch
 // or a used font's CPI not a positive number in range.
 int PRN_Open(const char* directory, const char* name);
+// The same for a definition already read: the engine keeps its own copy.
+int PRN_Open_Def(const PRN_Def& def);
 void PRN_Close();
 void PRN_Reset();
 void PRN_Flush();

@@ -90,20 +90,26 @@ int PRN_Open(const char* directory, const char* name) {
     last_fault = PRN_FAULT_OPEN;
     return -1;
   }
-  auto def = std::make_unique<PRN_Def>();
+  PRN_Def def;
   PRN_Def_Fault fault = PRN_FAULT_NONE;
-  bool usable = PRN_Def_Read(file, def.get(), &fault);
+  bool usable = PRN_Def_Read(file, &def, &fault);
   std::fclose(file);
   last_fault = fault;
-  if (!usable || !PRN_Def_Layable(*def)) return -1;
-  std::string device(PRN_Text(def->Device));
+  if (!usable) return -1;
+  return PRN_Open_Def(def);
+}
+
+int PRN_Open_Def(const PRN_Def& def) {
+  if (open_count >= kMaxOpen || PRN_Def_Check(def) != PRN_FAULT_NONE || !PRN_Def_Layable(def))
+    return -1;
+  std::string device(PRN_Text(def.Device));
   std::unique_ptr<PRN_Device_Out> stream = PRN_Open_Device(device.c_str());
   if (!stream) return -1;
   int slot = contexts[0].Stream ? 1 : 0;
   PRN_Ctx& ctx = contexts[slot];
   ctx = PRN_Ctx{};
   ctx.Stream = std::move(stream);
-  ctx.Def = std::move(def);
+  ctx.Def = std::make_unique<PRN_Def>(def);
   ctx.Attr_Codes = 1;
   current = slot;
   ++open_count;
