@@ -11,6 +11,7 @@ constexpr int kMaxOpen = 2;
 // Bytes gathered before they go to the device, as a stream buffer would.
 constexpr size_t kPendingLimit = 4096;
 // Beyond what a definition can hold, the head arithmetic leaves range.
+constexpr double kMinHicsPerInch = 1.0;
 constexpr double kMaxHicsPerInch = 9999.0;
 constexpr double kMinCpi = 0.01;
 constexpr double kMaxCpi = 99999.0;
@@ -75,7 +76,7 @@ int16_t PRN_Whole16(double value) {
 
 bool PRN_Def_Layable(const PRN_Def& def) {
   if (def.Font_Count < 1 || def.Font_Count > PRN_FONT_MAX) return false;
-  if (!In_Range(def.Hics_Per_Inch, 0.0, kMaxHicsPerInch) || def.Hics_Per_Inch <= 0.0) return false;
+  if (!In_Range(def.Hics_Per_Inch, kMinHicsPerInch, kMaxHicsPerInch)) return false;
   for (int i = 0; i < def.Font_Count; ++i)
     if (!In_Range(def.Fonts[i].CPI, kMinCpi, kMaxCpi)) return false;
   return true;
