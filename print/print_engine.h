@@ -49,8 +49,10 @@ constexpr int PRN_FIT_MAX = 203;             // characters PRN_Line prints at on
 
 // Opens directory\name.pd and its Device; 0, or -1 with nothing sent. A
 // definition the engine cannot lay out is refused: no fonts, hics per inch
-// or a used font's CPI not a positive number in range.
+// not from 1 to 9999, a used font's CPI not from 0.01 to 99999.
 int PRN_Open(const char* directory, const char* name);
+// The same for a definition already read: the engine keeps its own copy.
+int PRN_Open_Def(const PRN_Def& def);
 void PRN_Close();
 void PRN_Reset();
 void PRN_Flush();

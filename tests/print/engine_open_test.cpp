@@ -119,6 +119,7 @@ TEST_F(Engine_Open, RefusesDefinitionsItCannotLayOut) {
       {"negative hics per inch", [](PRN_Def* d) { d->Hics_Per_Inch = -120; }},
       {"hics per inch no number", [](PRN_Def* d) { d->Hics_Per_Inch = std::nan(""); }},
       {"hics per inch beyond range", [](PRN_Def* d) { d->Hics_Per_Inch = 1e300; }},
+      {"less than one hic per inch", [](PRN_Def* d) { d->Hics_Per_Inch = 3e-307; }},
       {"used font of 0 CPI",
        [](PRN_Def* d) {
          d->Font_Count = 2;
