@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "container/container_walk.h"
+#include "container/records.h"
 
 struct CFS_Container;
 
@@ -51,4 +52,21 @@ class Stored_Walk : public CFS_Walk_Visitor {
   Stored_Path path_;
   size_t index_ = 0;
   uint8_t kind_ = 0xFF;
+};
+
+// Finds the entry a query names (Stored_Path_Matches), file or directory.
+class Stored_Finder final : public Stored_Walk {
+ public:
+  Stored_Finder(const CFS_Container* container, const std::string& query)
+      : Stored_Walk(container), query_(query) {}
+  bool found = false;
+  bool is_dir = false;
+  CFS_File_Entry entry;
+  int64_t entry_pos = 0;
+  Stored_Path path;  // of the entry found
+
+ private:
+  bool On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& at) override;
+  bool On_Dir(const CFS_Dir_Entry& e, const Stored_Path& at) override;
+  std::string query_;
 };
