@@ -16,8 +16,3 @@ int CFS_Print_File_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
 int CFS_Print_Dir_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
   return 0;
 }
-int PRN_Select_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
-  return 0;
-}
-void Printer_Setup_Load() {}
-void Printer_Setup_Release() {}
