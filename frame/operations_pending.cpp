@@ -10,9 +10,3 @@ int CFS_Del_Files_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
 int CFS_Ren_File_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
   return 0;
 }
-int CFS_Print_File_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
-  return 0;
-}
-int CFS_Print_Dir_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
-  return 0;
-}

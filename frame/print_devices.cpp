@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "platform/bios/printer_status.h"
 #include "platform/dos/dos_printer.h"
+#include "print/print_engine.h"
 #include "print/printer_device.h"
+#include "print/printer_setup_ports.h"
 
 namespace {
 
@@ -28,4 +31,8 @@ std::unique_ptr<PRN_Device_Out> Open_Dos_Device(const char* device) {
 
 void Print_Use_Dos_Printers() {
   PRN_Set_Device_Opener(Open_Dos_Device);
+  PRN_Ports.open = PRN_Open;
+  PRN_Ports.close = PRN_Close;
+  PRN_Ports.reset = PRN_Reset;
+  PRN_Ports.status = Bios_Printer_Status;
 }
