@@ -2,6 +2,7 @@
 #include "frame/operations.h"
 #include "frame/settings.h"
 #include "print/printer_setup.h"
+#include "print/printer_setup_device.h"
 #include "print/printer_setup_select.h"
 #include "tree/shared_windows.h"
 
@@ -20,6 +21,7 @@ int PRN_Select_FUNCT(MU_KeyRec* key, MU_Pos*, void*) {
 }
 
 void Printer_Setup_Load() {
+  PRN_Use_Dos_Printers();
   PRN_Init(Prog_Dir, Prog_Name);
 }
 

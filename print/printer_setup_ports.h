@@ -2,8 +2,8 @@
 #include <cstdint>
 
 // What setup needs from the print engine and the printer ports, behind one
-// seam: the program wires the real ones at start-up, tests plug in fakes.
-// An entry left null acts as a printer that cannot be had.
+// seam so that tests can plug in a fake engine and port. An entry left null
+// acts as a printer that cannot be had.
 struct PRN_Setup_Ports {
   int (*open)(const char* dir, const char* base) = nullptr;  // 0 or -1
   void (*close)() = nullptr;
@@ -11,4 +11,7 @@ struct PRN_Setup_Ports {
   uint8_t (*status)(int printer) = nullptr;  // BIOS printer 0..8
 };
 
-inline PRN_Setup_Ports PRN_Ports;
+// The print engine and the BIOS printer status.
+PRN_Setup_Ports PRN_Real_Ports();
+
+inline PRN_Setup_Ports PRN_Ports = PRN_Real_Ports();

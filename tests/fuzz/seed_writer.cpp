@@ -12,6 +12,7 @@
 #include "container/container_buffers.h"
 #include "platform/dos/dos_path.h"
 #include "print/printer_def.h"
+#include "print/printer_inf.h"
 #include "tests/fuzz/fuzz_container_keys.h"
 #include "ui/screen_file.h"
 
@@ -160,6 +161,31 @@ void Printer_Seeds() {
   }
 }
 
+// A choice in a folder of drive D, with what a longer earlier folder and
+// name left behind their NULs; one at the root; and one cut short.
+void Printer_Inf_Seeds() {
+  struct Seed {
+    const char* file;
+    const char* dir;
+    const char* name;
+    size_t size;
+  } seeds[] = {
+      {"drive_d.inf", "D:\\PRINTERS\\PD\\", "EPSON", PRN_INF_SIZE},
+      {"root.inf", "C:\\", "LASERJET", PRN_INF_SIZE},
+      {"short.inf", "C:\\PD\\", "HP", PRN_INF_SIZE - 1},
+  };
+  for (const Seed& s : seeds) {
+    char dir[PRN_INF_DIR_SIZE] = {}, name[PRN_INF_NAME_SIZE] = {};
+    std::memset(dir + 40, 'x', 20);
+    std::memset(name + 20, 'y', 10);
+    std::memcpy(dir, s.dir, std::strlen(s.dir) + 1);
+    std::memcpy(name, s.name, std::strlen(s.name) + 1);
+    uint8_t image[PRN_INF_SIZE];
+    PRN_Inf_Image(dir, name, image);
+    Write_Bytes("printer_inf", s.file, std::string(reinterpret_cast<char*>(image), s.size));
+  }
+}
+
 // --- containers ----------------------------------------------------------
 
 bool Write_File(FILE* out, const char* name, const char* host, const std::string& data) {
@@ -289,6 +315,7 @@ int main(int argc, char** argv) {
   Screen_Seeds();
   Help_Seeds();
   Printer_Seeds();
+  Printer_Inf_Seeds();
   Container_Seeds();
   Key_Seeds();
   return g_failed ? 1 : 0;

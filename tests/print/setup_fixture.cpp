@@ -89,7 +89,7 @@ void PrinterSetup::SetUp() {
 
 void PrinterSetup::TearDown() {
   PRN_Shutdown();
-  PRN_Ports = PRN_Setup_Ports{};
+  PRN_Ports = PRN_Real_Ports();
   g_fake = nullptr;
   DT_FreeAll();
   for (Window& w : Tree_Windows) {
