@@ -13,7 +13,6 @@
 #include "cofferlok/cli_verbs.h"
 #include "container/open_container.h"
 #include "container/records.h"
-#include "frame/print_devices.h"
 #include "platform/bios/printer_status.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream.h"
@@ -22,6 +21,7 @@
 #include "print/printer_def.h"
 #include "print/printer_inf.h"
 #include "print/printer_setup.h"
+#include "print/printer_setup_device.h"
 #include "print/printer_setup_inf.h"
 #include "print/printer_setup_message.h"
 #include "print/printer_status_map.h"
@@ -167,7 +167,7 @@ class Print_Session {
  public:
   explicit Print_Session(const std::string& prog_dir)
       : ready_(PRN_Init(prog_dir.c_str(), "cofferlok") != 0) {
-    Print_Use_Dos_Printers();
+    PRN_Use_Dos_Printers();
   }
   ~Print_Session() { PRN_Shutdown(); }
   Print_Session(const Print_Session&) = delete;

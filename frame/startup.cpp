@@ -10,7 +10,6 @@
 #include "frame/main_menu.h"
 #include "frame/menu_buffers.h"
 #include "frame/operations.h"
-#include "frame/print_devices.h"
 #include "frame/scan_progress.h"
 #include "frame/settings.h"
 #include "kit/keyboard.h"
@@ -126,7 +125,6 @@ int Cofferlok_Main(const char* prog_path) {
   memcpy(Attr_Table, Is_Color == 1 ? Color_Attrs : Mono_Attrs, sizeof Attr_Table);
   Copy(Help_Name_Buffer, kPathSize, Help_File);
 
-  Print_Use_Dos_Printers();
   Printer_Setup_Load();
   if (!NVW_ReadScreens(Screen_File, &NVW_Table)) {
     // The program is not usable without its screens: say so and stop, with
