@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/cofferlok/cli_fixture.h"
+#include "tests/support/cups_server.h"
 #include "tests/support/printer_fixture.h"
 
 namespace {
@@ -64,6 +65,7 @@ TEST_F(CliPrint, PrintTreePrintsTheWholeTreeOrOneBranch) {
     SCOPED_TRACE(k.operands.back());
     std::vector<std::string> args = {"print-tree", "--printer", "test.pd"};
     args.insert(args.end(), k.operands.begin(), k.operands.end());
+    std::remove(Printout().c_str());
     Cli_Result r = Print(args);
     EXPECT_EQ(r.status, 0) << r.err;
     std::string out = Printed_Bytes(Printout());
@@ -135,6 +137,34 @@ TEST_F(CliPrint, WhatCannotBePrintedIsALineOnStandardErrorAndNothingPrinted) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Printed_Bytes(Printout()), "");
   }
+}
+
+// The private CUPS queue gets, as one raw job, the very bytes a file:
+// printer gets; a paused queue is a printer off line.
+TEST_F(CliPrint, ACupsQueueGetsTheJobAndItsStatus) {
+  CupsServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(&why)) << why;
+  const std::string queue = std::string("cups:") + CupsServer::kQueue;
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"print", "--printer", "test.pd", "--copies", "2", "ref.clf",
+                                 "TOP/A.TXT"},
+        std::vector<std::string>{"print-tree", "--printer", "test.pd", "ref.clf"}}) {
+    SCOPED_TRACE(args[0]);
+    std::remove(Printout().c_str());  // a file: printer adds to what it holds
+    ASSERT_EQ(Print(args).status, 0);
+    std::string want = Printed_Bytes(Printout());
+    size_t before = server.DoneJobs().size();
+    Cli_Result r = Print(args, queue);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(server.WaitJobs(before + 1, 20000));
+    EXPECT_EQ(server.DoneJobs().size(), before + 1);
+    EXPECT_EQ(server.JobBytes(server.DoneJobs().back()), want);
+  }
+  ASSERT_TRUE(server.Tool({"cupsdisable", CupsServer::kQueue}));
+  Cli_Result paused = Print({"print-tree", "--printer", "test.pd", "ref.clf"}, queue);
+  EXPECT_EQ(paused.status, 1);
+  EXPECT_NE(paused.err.find("The printer is off line."), std::string::npos) << paused.err;
 }
 
 }  // namespace
