@@ -72,7 +72,8 @@ void Print_Panel(CT_Node* branch, Abort_Poll& abort) {
   Show_Screen(kHelpLineScreen, &loc, &No_Border, 1);
   for (;;) {
     uint16_t copies = 1;
-    Copies_End end = Print_Copies_Panel(&copies);
+    Copies_Panel panel;
+    Copies_End end = panel.Run(&copies);
     if (end != Copies_End::kStart) break;
     Print_Status status;
     if (!Printer_Chosen) {

@@ -70,7 +70,8 @@ bool CFS_Print_Dialog(CFS_Container* container, const char* path, int32_t size, 
   bool result = false;
   for (;;) {
     uint16_t copies = 1;
-    Copies_End end = Print_Copies_Panel(&copies);
+    Copies_Panel panel;
+    Copies_End end = panel.Run(&copies);
     if (end == Copies_End::kNoPanel) break;
     bool printed = false;
     if (end == Copies_End::kEscape) {

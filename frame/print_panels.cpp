@@ -33,8 +33,14 @@ Win_Border Frame() {
 
 }  // namespace
 
-Copies_End Print_Copies_Panel(uint16_t* copies) {
-  Window w = WN_Create(3, 23, static_cast<uint8_t>(Attr_Table[0]));
+Copies_Panel::~Copies_Panel() {
+  WN_Destroy(window_);
+}
+
+Copies_End Copies_Panel::Run(uint16_t* copies) {
+  WN_Destroy(window_);
+  window_ = WN_Create(3, 23, static_cast<uint8_t>(Attr_Table[0]));
+  Window w = window_;
   if (!w) return Copies_End::kNoPanel;
   Put_Text(w, 2, 2, "Press F10 to start");
   *copies = 1;
@@ -58,7 +64,6 @@ Copies_End Print_Copies_Panel(uint16_t* copies) {
   Win_Border frame = Frame();
   uint16_t end_key = 0;
   int result = ipfields(w, &loc, &frame, &field, 1, &end_key);
-  WN_Destroy(w);
   if (result == kIpEscaped || end_key == kEsc) return Copies_End::kEscape;
   if (result == kIpConfirmed && end_key == kF10) return Copies_End::kStart;
   return Copies_End::kOther;

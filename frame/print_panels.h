@@ -12,9 +12,20 @@ enum class Copies_End {
   kNoPanel,  // the window could not be made
 };
 
-// The "Number of Copies: " panel at screen row 9, column 40; *copies starts
-// at 1 each time.
-Copies_End Print_Copies_Panel(uint16_t* copies);
+// The "Number of Copies: " panel at screen row 9, column 40. It stays on
+// display under the status window until it is destroyed.
+class Copies_Panel {
+ public:
+  Copies_Panel() = default;
+  ~Copies_Panel();
+  Copies_Panel(const Copies_Panel&) = delete;
+  Copies_Panel& operator=(const Copies_Panel&) = delete;
+  // Asks again; *copies starts at 1 each time.
+  Copies_End Run(uint16_t* copies);
+
+ private:
+  Window window_ = nullptr;
+};
 
 // The 4 x 26 status window at screen row 13, column 40, shown from its
 // creation until it is destroyed.

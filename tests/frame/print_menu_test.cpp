@@ -131,7 +131,8 @@ TEST_F(PrintMenu, PrintFileSendsTheCopiesAskedForAndShowsTheTreeAgain) {
   t.type(kF10);
   t.when_idle(
       [&] {
-        done = On_Screen("Successful File Print") && On_Screen("Press any key....");
+        done = On_Screen("Successful File Print") && On_Screen("Press any key....") &&
+               On_Screen("Number of Copies:   3");  // the panel stays under the status
         EXPECT_TRUE(done) << Screen_Dump();
       },
       kPrinted);
