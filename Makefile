@@ -5,6 +5,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Sanitizer reports end the test that caused them.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# No test reaches a printer of the machine: CUPS is a server that is not
+# there, unless a test starts its own.
+TEST_ENV = CUPS_SERVER=/nonexistent/cups.sock
 
 .PHONY: all compile compile-sanitize run test test-plain test-sanitize bench deps clean \
         format format-check lint
@@ -30,10 +33,10 @@ run: deps compile
 test: deps format-check test-plain test-sanitize
 
 test-plain: compile
-	@cd $(BUILD_DIR) && ctest --output-on-failure --timeout 300 -j $(JOBS)
+	@cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 test-sanitize: compile-sanitize
-	@cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
+	@cd $(SANITIZE_DIR) && $(TEST_ENV) $(SANITIZER_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: deps compile
 	@tools/run-bench $(BUILD_DIR)

@@ -122,9 +122,8 @@ class CupsOut : public Lpt_Out {
   static constexpr size_t kBuffer = 4096;
 
   bool StartJob() {
+    // libcups connects again when the server dropped the idle connection.
     job_ = cupsCreateJob(http_, queue_.c_str(), title_.c_str(), 0, nullptr);
-    if (job_ == 0 && httpReconnect2(http_, kConnectMs, nullptr) == 0)
-      job_ = cupsCreateJob(http_, queue_.c_str(), title_.c_str(), 0, nullptr);
     if (job_ == 0) return false;
     if (cupsStartDocument(http_, queue_.c_str(), job_, title_.c_str(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {

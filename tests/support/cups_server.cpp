@@ -172,7 +172,8 @@ bool CupsServer::Launch(std::string* why) {
                  "Listen " + host_ +
                      "\nLogLevel info\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
                      "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n"
-                     "<Location />\nOrder deny,allow\n</Location>\n"))
+                     "<Location />\nOrder deny,allow\n</Location>\n" +
+                     extra_conf))
     return *why = "cannot write cupsd.conf", false;
   std::string conf = dir_ + "/cupsd.conf", files = dir_ + "/cups-files.conf";
   std::string log = dir_ + "/log/cupsd";
@@ -184,6 +185,10 @@ bool CupsServer::Launch(std::string* why) {
     // Dies with the test, whatever ends it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    // A caller's blocked signals would keep cupsd from stopping.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
     if (out >= 0 && in >= 0) {
@@ -241,8 +246,15 @@ bool CupsServer::Tool(const std::vector<std::string>& args) const {
   std::string log = dir_ + "/log/tools";
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   pid_t pid;
-  int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   return err == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
@@ -250,18 +262,18 @@ bool CupsServer::Tool(const std::vector<std::string>& args) const {
 }
 
 std::string CupsServer::Output() const {
-  return ReadFile(dir_ + "/output");
+  return ReadFile(OutputPath());
 }
 
 std::vector<int> CupsServer::DoneJobs() const {
   std::vector<int> jobs;
   for (int job = 1; job < 1000; ++job)
-    if (access((dir_ + "/jobs/" + std::to_string(job)).c_str(), F_OK) == 0) jobs.push_back(job);
+    if (access((JobsDir() + "/" + std::to_string(job)).c_str(), F_OK) == 0) jobs.push_back(job);
   return jobs;
 }
 
 std::string CupsServer::JobBytes(int job) const {
-  return ReadFile(dir_ + "/jobs/" + std::to_string(job));
+  return ReadFile(JobsDir() + "/" + std::to_string(job));
 }
 
 bool CupsServer::WaitJobs(size_t count, int ms) const {

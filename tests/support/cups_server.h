@@ -9,7 +9,8 @@
 // destination) whose device is the file Output(). Raw bytes reach that file
 // unchanged through a pass-through filter, which also keeps each job's bytes
 // apart (JobBytes). Start points CUPS_SERVER at it; the destructor stops it
-// and removes the folder, and cupsd dies with the test process in any case.
+// and removes the folder, and cupsd dies with the test process in any case
+// (with the thread that started it, strictly: start it from the main one).
 // It never reaches a printer of the machine.
 class CupsServer {
  public:
@@ -19,6 +20,9 @@ class CupsServer {
   ~CupsServer();
   CupsServer(const CupsServer&) = delete;
   CupsServer& operator=(const CupsServer&) = delete;
+
+  // Lines added to cupsd.conf (set before Start).
+  std::string extra_conf;
 
   // false with a reason when cupsd or its tools are missing or would not start.
   bool Start(std::string* why);
@@ -39,6 +43,8 @@ class CupsServer {
   int JobState(int job) const;
 
   const std::string& host() const { return host_; }
+  std::string OutputPath() const { return dir_ + "/output"; }
+  std::string JobsDir() const { return dir_ + "/jobs"; }
 
  private:
   bool Launch(std::string* why);

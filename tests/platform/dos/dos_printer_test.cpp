@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -106,6 +108,8 @@ TEST_F(DosPrinter, FileRefusals) {
   ASSERT_EQ(Dos_SetAttr("D:\\RO.PRN", kDosAttrReadOnly), 0);
   EXPECT_EQ(Dos_Open_Printer("D:\\RO.PRN"), nullptr);
   EXPECT_EQ(Dos_Open_Printer("D:\\NODIR\\OUT.PRN"), nullptr);
+  d.Dir("drive/subdir");
+  EXPECT_EQ(Dos_Open_Printer("D:\\SUBDIR"), nullptr);
   EXPECT_EQ(Dos_Open_Printer("X:\\OUT.PRN"), nullptr);
   // A link on the drive is never followed out of it.
   d.File("outside", "not the drive's");
@@ -130,6 +134,47 @@ TEST_F(DosPrinter, WriteFaultKeepsTheEarlierFile) {
     EXPECT_EQ(d.Read("drive/out.prn"), "the earlier print");
     EXPECT_EQ(d.Names("drive"), std::vector<std::string>{"out.prn"});
   }
+}
+
+volatile sig_atomic_t g_break = 0;
+
+TEST_F(DosPrinter, BreakKeepsThePrintSoFar) {
+  struct sigaction on_break = {}, before = {};
+  on_break.sa_handler = [](int) { g_break = 1; };
+  ASSERT_EQ(sigaction(SIGINT, &on_break, &before), 0);
+  d.File("drive/out.prn", "the earlier print");
+  std::string sent;
+  {
+    std::unique_ptr<Dos_Printer_Out> out = Dos_Open_Printer("D:\\OUT.PRN");
+    ASSERT_NE(out, nullptr);
+    for (int line = 0; line < 1000 && !g_break; ++line) {
+      std::string text = "line " + std::to_string(line) + "\r\n";
+      ASSERT_TRUE(out->Write(text.data(), text.size()));
+      sent += text;
+      if (line == 40) raise(SIGINT);
+    }
+    EXPECT_TRUE(out->Close());
+  }
+  sigaction(SIGINT, &before, nullptr);
+  EXPECT_EQ(d.Read("drive/out.prn"), sent);
+  EXPECT_EQ(d.Names("drive"), std::vector<std::string>{"out.prn"});
+}
+
+TEST_F(DosPrinter, KilledWhilePrintingKeepsTheEarlierFile) {
+  d.File("drive/out.prn", "the earlier print");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::unique_ptr<Dos_Printer_Out> out = Dos_Open_Printer("D:\\OUT.PRN");
+    std::string page(100000, 'p');
+    if (out && out->Write(page.data(), page.size()) && out->Flush()) raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(d.Read("drive/out.prn"), "the earlier print");
+  EXPECT_EQ(d.Names("drive"), std::vector<std::string>{"out.prn"});
 }
 
 }  // namespace

@@ -92,6 +92,26 @@ TEST_F(LptCups, IdleOutputEndsTheJob) {
   EXPECT_EQ(server.JobBytes(jobs[1]), "second page\f");
 }
 
+// The server drops a connection that stays idle; the port's next job
+// connects again.
+TEST(LptCupsIdle, JobAfterTheServerDroppedTheConnection) {
+  CupsServer server;
+  server.extra_conf = "Timeout 1\n";
+  std::string why;
+  ASSERT_TRUE(server.Start(&why)) << why;
+  Lpt_Options options;
+  options.idle_ms = 100;
+  std::unique_ptr<Lpt_Out> out = Lpt_Open(Lpt_ParseTarget("cups:testq"), options);
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Write("one", 3));
+  ASSERT_TRUE(server.WaitJobs(1, kWaitMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  ASSERT_TRUE(out->Write("two", 3));
+  ASSERT_TRUE(out->Close());
+  ASSERT_TRUE(server.WaitJobs(2, kWaitMs));
+  EXPECT_EQ(server.JobBytes(server.DoneJobs()[1]), "two");
+}
+
 TEST_F(LptCups, GivenUpPrintEndsItsJob) {
   // Closed in the middle of a page, and dropped without Close: the bytes so
   // far print and no job is left waiting.
