@@ -49,8 +49,10 @@ constexpr int PRN_FIT_MAX = 203;             // characters PRN_Line prints at on
 
 // Opens directory\name.pd and its Device; 0, or -1 with nothing sent. A
 // definition the engine cannot lay out is refused: no fonts, hics per inch
-// or a used font's CPI not a positive number in range.
+// not from 1 to 9999, a used font's CPI not from 0.01 to 99999.
 int PRN_Open(const char* directory, const char* name);
+// The same for a definition already read: the engine keeps its own copy.
+int PRN_Open_Def(const PRN_Def& def);
 void PRN_Close();
 void PRN_Reset();
 void PRN_Flush();
@@ -74,7 +76,8 @@ int PRN_Map_Graphics(int ch);
 // usable and the refusal, if any, was about layout or the device).
 PRN_Def_Fault PRN_Open_Fault();
 // True once the device of the current printer refused bytes; what follows
-// is dropped until it is closed.
+// is dropped until it is closed. With no printer open: whether the last one
+// closed had failed, its close included.
 bool PRN_Output_Failed();
 
 // Whether a checked definition can be laid out (fonts, hics, CPI).

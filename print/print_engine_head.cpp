@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "print/print_engine_parts.h"
 
 namespace {
@@ -124,7 +126,8 @@ void PRN_Form_Feed() {
 void PRN_Tab() {
   PRN_Ctx* ctx = PRN_Current();
   if (!ctx) return;
-  int k = ctx->Line_Start ? 1 : 1 + PRN_Whole(ctx->Position / ctx->Tab_Width + 0.5);
+  // Counted in reals: a tab width set very small gives stops beyond int.
+  double k = ctx->Line_Start ? 1 : 1 + std::trunc(ctx->Position / ctx->Tab_Width + 0.5);
   double target = k * ctx->Tab_Width;
   if (ctx->Right_Margin > target) PRN_Move(target - ctx->Position);
 }

@@ -11,6 +11,7 @@ constexpr int kMaxOpen = 2;
 // Bytes gathered before they go to the device, as a stream buffer would.
 constexpr size_t kPendingLimit = 4096;
 // Beyond what a definition can hold, the head arithmetic leaves range.
+constexpr double kMinHicsPerInch = 1.0;
 constexpr double kMaxHicsPerInch = 9999.0;
 constexpr double kMinCpi = 0.01;
 constexpr double kMaxCpi = 99999.0;
@@ -19,6 +20,7 @@ PRN_Ctx contexts[kMaxOpen];
 int open_count = 0;
 int current = -1;
 PRN_Def_Fault last_fault = PRN_FAULT_NONE;
+bool last_close_failed = false;
 
 bool In_Range(double value, double low, double high) {
   return std::isfinite(value) && value >= low && value <= high;
@@ -74,7 +76,7 @@ int16_t PRN_Whole16(double value) {
 
 bool PRN_Def_Layable(const PRN_Def& def) {
   if (def.Font_Count < 1 || def.Font_Count > PRN_FONT_MAX) return false;
-  if (!In_Range(def.Hics_Per_Inch, 0.0, kMaxHicsPerInch) || def.Hics_Per_Inch <= 0.0) return false;
+  if (!In_Range(def.Hics_Per_Inch, kMinHicsPerInch, kMaxHicsPerInch)) return false;
   for (int i = 0; i < def.Font_Count; ++i)
     if (!In_Range(def.Fonts[i].CPI, kMinCpi, kMaxCpi)) return false;
   return true;
@@ -89,20 +91,26 @@ int PRN_Open(const char* directory, const char* name) {
     last_fault = PRN_FAULT_OPEN;
     return -1;
   }
-  auto def = std::make_unique<PRN_Def>();
+  PRN_Def def;
   PRN_Def_Fault fault = PRN_FAULT_NONE;
-  bool usable = PRN_Def_Read(file, def.get(), &fault);
+  bool usable = PRN_Def_Read(file, &def, &fault);
   std::fclose(file);
   last_fault = fault;
-  if (!usable || !PRN_Def_Layable(*def)) return -1;
-  std::string device(PRN_Text(def->Device));
+  if (!usable) return -1;
+  return PRN_Open_Def(def);
+}
+
+int PRN_Open_Def(const PRN_Def& def) {
+  if (open_count >= kMaxOpen || PRN_Def_Check(def) != PRN_FAULT_NONE || !PRN_Def_Layable(def))
+    return -1;
+  std::string device(PRN_Text(def.Device));
   std::unique_ptr<PRN_Device_Out> stream = PRN_Open_Device(device.c_str());
   if (!stream) return -1;
   int slot = contexts[0].Stream ? 1 : 0;
   PRN_Ctx& ctx = contexts[slot];
   ctx = PRN_Ctx{};
   ctx.Stream = std::move(stream);
-  ctx.Def = std::move(def);
+  ctx.Def = std::make_unique<PRN_Def>(def);
   ctx.Attr_Codes = 1;
   current = slot;
   ++open_count;
@@ -116,6 +124,7 @@ void PRN_Close() {
   PRN_Reset();
   PRN_Flush();
   if (!ctx->Stream->Close()) ctx->Failed = true;
+  last_close_failed = ctx->Failed;
   ctx->Stream.reset();
   ctx->Def.reset();
   ctx->Pending.clear();
@@ -170,5 +179,5 @@ PRN_Def_Fault PRN_Open_Fault() {
 
 bool PRN_Output_Failed() {
   PRN_Ctx* ctx = PRN_Current();
-  return ctx && ctx->Failed;
+  return ctx ? ctx->Failed : last_close_failed;
 }

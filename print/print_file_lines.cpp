@@ -5,6 +5,7 @@
 #include <string>
 
 #include "container/cipher.h"
+#include "platform/dos/dos_stream_io.h"
 #include "platform/secret/secret_buffer.h"
 #include "print/print_engine.h"
 #include "print/print_listings.h"
@@ -98,7 +99,7 @@ bool CFS_Read_Line(char* line, int capacity, FILE* stream, int64_t start, int32_
   if (pos == start && !CFS_Content_Begin(stream, &reader.content)) return false;
   auto want = static_cast<size_t>(left < kReadSize ? left : kReadSize);
   uint8_t* into = reader.carry + reader.length;
-  size_t got = std::fread(into, 1, want, stream);
+  size_t got = Dos_FRead(into, want, stream);
   if (got == 0) return false;
   if (!CFS_Content_Decode(&reader.content, into, into, got)) {
     Secret_Wipe(into, got);
@@ -123,6 +124,7 @@ bool CFS_Print_Content(FILE* stream, const char* path, uint16_t copies, int32_t 
   PRN_Flush();
   std::string heading = std::string("\002Contents of File: ") + path + "\002\n\n\n";
   char line[kPrintLineSize + 1];
+  bool complete = true;
   for (int copy = 0; copy < copies && !*aborted; ++copy) {
     CFS_Print_Reader_Reset();
     PRN_Reset();
@@ -137,6 +139,8 @@ bool CFS_Print_Content(FILE* stream, const char* path, uint16_t copies, int32_t 
       Blank_Controls(line, length);
       PRN_Print_Part(kPrintLeft, kPrintRight, line);
     }
+    // The reader stops early only when the container could not be read.
+    if (!*aborted && ftello(stream) != start + size) complete = false;
     PRN_Form_Feed();
     PRN_Flush();
     if (fseeko(stream, start, SEEK_SET) != 0) break;
@@ -146,5 +150,5 @@ bool CFS_Print_Content(FILE* stream, const char* path, uint16_t copies, int32_t 
   CFS_Print_Reader_Reset();
   bool sent = !PRN_Output_Failed();
   PRN_Reset();
-  return sent && !*aborted && !PRN_Output_Failed();
+  return complete && sent && !*aborted && !PRN_Output_Failed();
 }

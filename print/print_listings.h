@@ -39,8 +39,10 @@ bool CFS_Read_Line(char* line, int capacity, FILE* stream, int64_t start, int32_
                    int* length = nullptr);
 
 // Prints copies of the content of size bytes at the stream's position under
-// the heading "Contents of File: <path>". True when every copy was sent;
-// aborted tells whether the job's abort poll stopped it.
+// the heading "Contents of File: <path>". True when every copy was sent
+// whole; false also when the content could not be read to its end (the copy
+// still ends its page). aborted tells whether the job's abort poll stopped
+// it.
 bool CFS_Print_Content(FILE* stream, const char* path, uint16_t copies, int32_t size, bool* aborted,
                        const Print_Job& job);
 

@@ -2,35 +2,37 @@
 
 #include <cstdio>
 
-#include "platform/dos/dos_stream.h"
+#include "platform/dos/dos_file_id.h"
+#include "platform/dos/dos_stream_io.h"
+#include "platform/dos/dos_temp_file.h"
 
 namespace {
 
+// A printer that is a DOS file: the print goes to a temporary beside it and
+// takes the file's place at the end of the job, so a failed job leaves the
+// file as it was.
 class Dos_File_Out final : public PRN_Device_Out {
  public:
-  explicit Dos_File_Out(FILE* file) : file_(file) {}
-  ~Dos_File_Out() override { Close(); }
-  Dos_File_Out(const Dos_File_Out&) = delete;
-  Dos_File_Out& operator=(const Dos_File_Out&) = delete;
+  bool Open(const char* device) {
+    replaces_ = Dos_GetFileId(device, &id_) == 0;
+    return file_.Create(device) == 0 && file_.Stream();
+  }
   bool Write(const void* data, size_t n) override {
-    return file_ && std::fwrite(data, 1, n, file_) == n;
+    return file_.active() && Dos_FWrite(data, n, file_.Stream()) == n;
   }
-  bool Flush() override { return file_ && std::fflush(file_) == 0; }
-  bool Close() override {
-    if (!file_) return false;
-    bool ok = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return ok;
-  }
+  bool Flush() override { return file_.active() && Dos_FFlush(file_.Stream()) == 0; }
+  bool Close() override { return file_.active() && file_.Commit(replaces_ ? &id_ : nullptr) == 0; }
 
  private:
-  FILE* file_;
+  Dos_TempFile file_;  // removed unless committed
+  Dos_FileId id_;
+  bool replaces_ = false;
 };
 
 std::unique_ptr<PRN_Device_Out> Open_Dos_File(const char* device) {
-  FILE* file = Dos_FOpen(device, "wb");
-  if (!file) return nullptr;
-  return std::make_unique<Dos_File_Out>(file);
+  auto out = std::make_unique<Dos_File_Out>();
+  if (!out->Open(device)) return nullptr;
+  return out;
 }
 
 PRN_Device_Opener opener_in_use = Open_Dos_File;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "container/container.h"
@@ -152,6 +153,30 @@ void Printer_Seeds() {
   if (FILE* f = Create("printer_def", "dot_matrix.pd")) {
     if (!PRN_Def_Write(f, def, image)) Fail("printer definition");
     std::fclose(f);
+  }
+  // The same printer with text to lay out behind the image, then the
+  // widest and the finest printer the engine accepts.
+  const char text[] =
+      "\002Heading\002\n\tTabbed \025under\025 text that runs on past the right "
+      "margin of eight inches and wraps, \xC4\xB3\xDA box lines\f, end";
+  if (FILE* f = Create("printer_def", "dot_matrix_text.pd")) {
+    if (!PRN_Def_Write(f, def, image) ||
+        std::fwrite(text, 1, sizeof text - 1, f) != sizeof text - 1)
+      Fail("printer definition with text");
+    std::fclose(f);
+  }
+  for (auto [name, hics, cpi] :
+       {std::tuple{"widest.pd", 9999.0, 0.01}, std::tuple{"finest.pd", 1.0, 99999.0}}) {
+    def.Hics_Per_Inch = hics;
+    def.Font_Count = 1;
+    def.Fonts[0].CPI = cpi;
+    def.Strategy = 3;
+    if (FILE* f = Create("printer_def", name)) {
+      if (!PRN_Def_Write(f, def, image) ||
+          std::fwrite(text, 1, sizeof text - 1, f) != sizeof text - 1)
+        Fail("extreme printer definition");
+      std::fclose(f);
+    }
   }
   PRN_Def blank{};
   uint8_t zeros[PRN_DEF_IMAGE_SIZE] = {};

@@ -118,6 +118,16 @@ TEST_F(Movement, TabsStopAtWholeTabWidths) {
   EXPECT_DOUBLE_EQ(60.5, Hics_Position());
 }
 
+// A tab width far below a hic counts its stops without overflow.
+TEST_F(Movement, TinyTabWidthStaysInRange) {
+  Open(Plain_Def());
+  PRN_Set(16, 1e-300);
+  PRN_Putc('x');
+  PRN_Tab();
+  EXPECT_EQ("x", Sent());
+  EXPECT_NEAR(12, Hics_Position(), 1);
+}
+
 TEST_F(Movement, LinesAndPagesAreCounted) {
   Open(Plain_Def());
   PRN_Form_Feed();  // on line 1: a whole page of new lines

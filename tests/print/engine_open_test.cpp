@@ -1,8 +1,11 @@
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/dos/dos_faults.h"
 #include "tests/print/engine_fixture.h"
 
 namespace {
@@ -37,23 +40,69 @@ TEST_F(Engine_Open, OpenAndCloseResetThePrinter) {
   EXPECT_EQ(0, PRN_Open(nullptr, "LOCAL"));  // the name alone, in the current directory
 }
 
-// The default device is a DOS file written in binary.
+std::string Host_File(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "(none)";
+  std::string bytes;
+  char buffer[256];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+size_t Entries(const std::string& directory) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++n;
+  return n;
+}
+
+// The default device is a DOS file written in binary; it takes the place of
+// an older file only when the whole job is on the disk.
 TEST_F(Engine_Open, DefaultDeviceIsADosFile) {
   PRN_Set_Device_Opener(nullptr);
   PRN_Def def = Plain_Def();
-  PRN_SetText(def.Device, "C:\\OUT.PRN");
+  PRN_SetText(def.Device, "C:\\PD\\OUT.PRN");
   Set_Ctl(&def.Reset, "\033@");
   Write_Def(def, "TEST");
   ASSERT_EQ(0, PRN_Open("C:\\", "TEST"));
   PRN_Puts("a\nb");
   PRN_Close();
+  EXPECT_FALSE(PRN_Output_Failed());
   // New DOS files get lower-case host names.
-  FILE* file = std::fopen(Host("out.prn").c_str(), "rb");
-  ASSERT_NE(nullptr, file);
-  char bytes[32] = {};
-  size_t n = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
-  EXPECT_EQ("\033@a\n\rb\033@", std::string(bytes, n));
+  EXPECT_EQ("\033@a\n\rb\033@", Host_File(Host("PD/out.prn")));
+  ASSERT_EQ(0, PRN_Open("C:\\", "TEST"));
+  PRN_Puts("c");
+  PRN_Close();
+  EXPECT_EQ("\033@c\033@", Host_File(Host("PD/out.prn")));
+  EXPECT_EQ(1u, Entries(Host("PD")));
+}
+
+// A job that fails on the disk leaves the older print whole and nothing
+// beside it.
+TEST_F(Engine_Open, FailedFileJobKeepsTheOlderFile) {
+  PRN_Set_Device_Opener(nullptr);
+  PRN_Def def = Plain_Def();
+  PRN_SetText(def.Device, "C:\\PD\\OUT.PRN");
+  Write_Def(def, "TEST");
+  for (Dos_Call kind : {Dos_Call::kOpen, Dos_Call::kWrite, Dos_Call::kFsync, Dos_Call::kRename}) {
+    {
+      FILE* old = std::fopen(Host("PD/out.prn").c_str(), "wb");
+      ASSERT_NE(nullptr, old);
+      std::fputs("older print", old);
+      std::fclose(old);
+    }
+    Dos_InjectFault(kind, 1, ENOSPC);
+    if (PRN_Open("C:\\", "TEST") == 0) {
+      PRN_Puts(std::string(5000, 'x').c_str());
+      PRN_Close();
+      EXPECT_TRUE(PRN_Output_Failed()) << static_cast<int>(kind);
+    }
+    EXPECT_TRUE(Dos_FaultFired()) << static_cast<int>(kind);
+    Dos_ClearFaults();
+    EXPECT_EQ("older print", Host_File(Host("PD/out.prn"))) << static_cast<int>(kind);
+    EXPECT_EQ(1u, Entries(Host("PD"))) << static_cast<int>(kind);
+  }
 }
 
 struct Refusal {
@@ -70,6 +119,7 @@ TEST_F(Engine_Open, RefusesDefinitionsItCannotLayOut) {
       {"negative hics per inch", [](PRN_Def* d) { d->Hics_Per_Inch = -120; }},
       {"hics per inch no number", [](PRN_Def* d) { d->Hics_Per_Inch = std::nan(""); }},
       {"hics per inch beyond range", [](PRN_Def* d) { d->Hics_Per_Inch = 1e300; }},
+      {"less than one hic per inch", [](PRN_Def* d) { d->Hics_Per_Inch = 3e-307; }},
       {"used font of 0 CPI",
        [](PRN_Def* d) {
          d->Font_Count = 2;

@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_faults.h"
 #include "print/print_listings.h"
 #include "tests/print/listing_fixture.h"
 
@@ -171,6 +173,20 @@ TEST_P(Print_File, DeviceThatRefusesBytesFailsThePrint) {
   bool aborted = true;
   EXPECT_FALSE(CFS_Print_Content(stream, "TOP\\TEXT.TXT", 1, size, &aborted, Print_Job{}));
   EXPECT_FALSE(aborted);
+}
+
+// A content that cannot be read to its end is no successful print, though
+// its page is ended and the printer reset.
+TEST_P(Print_File, UnreadableContentFailsThePrint) {
+  FILE* stream = Store(std::string(300, 'x') + "\r\n");
+  Open(Listing_Def());
+  Dos_InjectFault(Dos_Call::kRead, 2, EIO);
+  bool aborted = true;
+  EXPECT_FALSE(CFS_Print_Content(stream, "TOP\\TEXT.TXT", 1, size, &aborted, Print_Job{}));
+  EXPECT_TRUE(Dos_FaultFired());
+  Dos_ClearFaults();
+  EXPECT_FALSE(aborted);
+  EXPECT_EQ(Copy({std::string(125, 'x') + "\r"}) + "\033F", Sent());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Print_File,
