@@ -1,11 +1,13 @@
 #include "print/printer_setup_message.h"
 
 #include <cstring>
+#include <optional>
 
 #include "kit/keyboard.h"
 #include "platform/bios/bios.h"
 #include "ui/abort.h"
 #include "ui/display.h"
+#include "ui/key_lines.h"
 
 namespace {
 
@@ -103,6 +105,8 @@ int PRN_Message(Window w, int any_key, int group, char drive) {
   Win_Border none;
   none.type = kBorderNone;
   WN_Display(w, &loc, 0, 0, 0, 0, &none);
+  std::optional<Key_Line> key_line;
+  if (any_key) key_line.emplace(kKeysMessageWait);
   int answer = -1;
   while (answer < 0) {
     PcKey key;
@@ -110,12 +114,10 @@ int PRN_Message(Window w, int any_key, int group, char drive) {
       Bios_Service(kIdleMs);
       continue;
     }
-    if (any_key)
+    if (any_key || Is_Enter(key.ch, key.scan))
       answer = 1;
     else if (key.ch == 0x1B && key.scan == 0x01)
       answer = 0;
-    else if (Is_Enter(key.ch, key.scan))
-      answer = 1;
   }
   WN_Remove(w);
   return answer;

@@ -23,10 +23,8 @@ using ChoosePrinter = PrinterSetup;
 void Put_Defs(const TempDir& drive, const std::string& dir, int n) {
   drive.Dir(dir);
   for (int i = 0; i < n; ++i) {
-    char base[16], name[16];
-    std::snprintf(base, sizeof base, "p%02d", i);
-    std::snprintf(name, sizeof name, "Printer %02d", i);
-    PrinterSetup::Put_Def(drive, dir + "/" + base + ".pd", name);
+    std::string number = std::to_string(100 + i).substr(1);
+    PrinterSetup::Put_Def(drive, dir + "/p" + number + ".pd", "Printer " + number);
   }
 }
 

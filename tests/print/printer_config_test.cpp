@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "kit/window.h"
 #include "platform/dos/dos_faults.h"
 #include "print/printer_setup.h"
 #include "print/printer_setup_inf.h"
@@ -164,6 +165,18 @@ TEST_F(PrinterConfig, GivingUpOnTheProgramDiskWritesNothing) {
   EXPECT_FALSE(PRN_Save_Config());
   EXPECT_TRUE(previous);
   EXPECT_EQ(Read_Host_File(Prog_Inf()), "");
+}
+
+TEST_F(PrinterConfig, CtrlCWhileTheProgramDiskIsAskedForWritesNothing) {
+  Write_Host_File(Prog_Inf(), Inf_Image("D:\\OLD\\", "OLD"));
+  Init();
+  std::remove((prog / "cofr.exe").c_str());
+  std::snprintf(PD_Name, PRN_INF_NAME_SIZE, "EPSON");
+  term.type("\x03");
+  EXPECT_FALSE(PRN_Save_Config());
+  EXPECT_EQ(Read_Host_File(Prog_Inf()), Inf_Image("D:\\OLD\\", "OLD"));
+  EXPECT_EQ(Entries(prog.path()), 2) << "the screens and PRINTER.INF, nothing half-written";
+  EXPECT_TRUE(WN_DisplayList().empty()) << "the messages that follow a break do not wait";
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_stream.h"
 #include "print/printer_setup_message.h"
+#include "tests/support/build_dir.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 #include "ui/display.h"
+#include "ui/screen_file.h"
 
 namespace {
 
@@ -85,6 +89,23 @@ TEST_F(PrinterMessageWindow, LinesCentredFromTheThirdRowAtRowEightColumnFour) {
   EXPECT_EQ(PRN_Message(w, 0, 3, ' '), 0);
   EXPECT_FALSE(w->shown) << "taken off the display";
   WN_Destroy(w);
+}
+
+TEST_F(PrinterMessageWindow, AnyKeyMessagesSayAnyKeyOnTheKeyLine) {
+  std::string message, file;
+  ASSERT_EQ(Dos_InitFrom("C=/", "", "/", &message), 0) << message;
+  ASSERT_TRUE(Dos_FromHostPath(Build_File("cfs_c.nvw"), &file));
+  ASSERT_TRUE(NVW_ReadScreens(file.c_str(), &NVW_Table));
+  Window w = PRN_Msg_Window();
+  std::string line;
+  term.when_idle([&] { line = Screen_Text(24); });
+  term.type("x");
+  PRN_Message(w, 1, 4, ' ');
+  EXPECT_NE(line.find("Any key"), std::string::npos) << line;
+  EXPECT_TRUE(WN_DisplayList().empty()) << "the key line goes with the message";
+  WN_Destroy(w);
+  NVW_FreeScreens(NVW_Table);
+  NVW_Table = nullptr;
 }
 
 TEST_F(PrinterMessageWindow, AnswersByKey) {
