@@ -1,18 +1,44 @@
 #!/usr/bin/env bash
 # Select Printer, Print File and Print Directory walked through the menus in
 # a real terminal: a definition is chosen in C:\PD, a stored file (two
-# copies) and the stored tree are printed on LPT1, a file: printer, and the
-# bytes that arrived are checked.
+# copies) and the stored tree are printed on LPT1, and the bytes that
+# arrived are checked. LPT1 is the private CUPS server's queue when its
+# helper is given (the second argument), else a file: printer.
 set -eu
 build=$1
+helper=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 TMUX_NAME=cofferlok-print-$$
 source "$here/tmux_lib.sh"
 top=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$top"' EXIT
+hp=
+cleanup() {
+  tmux_stop
+  [ -n "$hp" ] && kill "$hp" 2>/dev/null && wait "$hp" 2>/dev/null
+  rm -rf "$top"
+}
+trap cleanup EXIT
 drive=$top/drive
 prog=$top/prog
 out=$top/lpt1.prn
+lpt1="file:$out"
+cups_env=
+if [ -n "$helper" ]; then
+  mkfifo "$top/helper.in"
+  "$helper" <"$top/helper.in" >"$top/helper.info" &
+  hp=$!
+  exec 3>"$top/helper.in"
+  for ((i = 0; i < 100; i++)); do
+    [ "$(grep -c = "$top/helper.info" 2>/dev/null || true)" = 4 ] && break
+    sleep 0.1
+  done
+  value() { sed -n "s/^$1=//p" "$top/helper.info"; }
+  [ -n "$(value CUPS_SERVER)" ] || { echo "e2e print: no CUPS server" >&2; exit 1; }
+  lpt1="cups:$(value CUPS_QUEUE)"
+  jobs=$(value CUPS_JOBS)
+  mkdir -p "$top/client"
+  cups_env="CUPS_SERVER='$(value CUPS_SERVER)' CUPS_SERVERROOT='$top/client' HOME='$top/client'"
+fi
 
 fail() {
   echo "e2e print: $*" >&2
@@ -50,7 +76,7 @@ printf 'Open Sesame\n' >"$top/pw"
   work/proj vault/proj.clf >/dev/null) || fail "no container"
 
 tmux_start
-keys "cd '$drive' && DOS_DRIVES='C=$drive' XDG_CONFIG_HOME='$top/config' DOS_LPT1='file:$out' $prog/cofferlok; echo EXIT=\$?" Enter
+keys "cd '$drive' && $cups_env DOS_DRIVES='C=$drive' XDG_CONFIG_HOME='$top/config' DOS_LPT1='$lpt1' $prog/cofferlok; echo EXIT=\$?" Enter
 wait_for "MANAGE FILES" 20
 
 # Select Printer > Set Path For PD Files: C:\PD.
@@ -134,8 +160,18 @@ wait_for "Yes"
 keys Enter
 wait_for "EXIT=0"
 
-# What LPT1 received: the file twice under its bold heading, then the tree
-# with its line characters as code page 437 bytes.
+# The jobs of the queue, in order, are what LPT1 received.
+# The last one ends when the program closes the printer at its end.
+if [ -n "$helper" ]; then
+  for ((i = 0; i < 150; i++)); do
+    for job in $(ls "$jobs" | sort -n); do cat "$jobs/$job"; done >"$out"
+    grep -q "Directory Tree" "$out" && break
+    sleep 0.1
+  done
+fi
+
+# The file twice under its bold heading, then the tree with its line
+# characters as code page 437 bytes.
 python3 - "$out" <<'PY' || fail "the printed bytes differ"
 import sys
 data = open(sys.argv[1], "rb").read()
@@ -147,4 +183,4 @@ tree = b"\x1bEDirectory Tree \x1bF\n\r\n\r    PROJ (ROOT)\n\r    \xc0\xc4\xc4SUB
 assert data.count(tree) == 1, data[-600:]
 assert data.index(heading) < data.index(tree)
 PY
-echo "e2e print walk: ok"
+echo "e2e print walk: ok (LPT1 $lpt1)"
