@@ -305,3 +305,57 @@ TEST_F(PrintMenu, PrintDirectoryPrintsTheChosenBranches) {
   EXPECT_EQ(Count(out, "    \\SUB~1\n"), 1u);
   EXPECT_EQ(Count(out, "Directory Tree"), 3u);
 }
+
+// LPT1 cannot be reached: setup's message, Esc, then the outcome and the
+// copies panel again, for both items.
+TEST_F(PrintMenu, APrinterThatIsNotReadyGivesUnsuccessfulAndTheCopiesPanelAgain) {
+  struct Case {
+    int item;
+    const char* outcome;
+  } cases[] = {{0, "UN-Successful File Print"}, {1, "UN-Successful Tree Print"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.outcome);
+    setenv("DOS_LPT1", "file:/nonexistent/folder/out.prn", 1);
+    ProgramRun run;
+    run.set_program_dir(prog_);
+    Put_Reference_Container(run.drive_c() + "/SECURE.CLF");
+    mkdir((run.drive_c() + "/PD").c_str(), 0755);
+    Write_Printer_Def(run.drive_c() + "/PD/TEST.PD", Test_Printer_Def());
+    Choose_Test_Printer();
+    auto& t = run.term();
+    bool message = false, outcome = false, panel = false;
+    t.type("p", kAfterSplashMs);
+    t.type(kEnter);
+    if (k.item == 1) t.type(kDown);
+    t.type(kEnter);
+    t.type(kEnter);
+    t.type(kEnter);
+    t.type(kRight);
+    t.type(kEnter);
+    t.type("Open Sesame\r");
+    t.type(kEnter);
+    if (k.item == 0) t.type(kEnter);
+    t.type(kF10);
+    t.when_idle(
+        [&] {
+          message = On_Screen("The printer is off / printer not connected.") &&
+                    On_Screen("There is a problem with the printer.");
+          EXPECT_TRUE(message) << Screen_Dump();
+        },
+        kPrinted);
+    t.type(kEsc);
+    t.when_idle([&] {
+      outcome = On_Screen(k.outcome) && On_Screen("Press any key....");
+      EXPECT_TRUE(outcome) << Screen_Dump();
+    });
+    t.type(" ");
+    t.when_idle([&] {
+      panel = On_Screen("Number of Copies:") && !On_Screen(k.outcome);
+      EXPECT_TRUE(panel) << Screen_Dump();
+    });
+    for (int i = 0; i < 4; ++i) t.type(kEsc);
+    t.type(kEnter);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(message && outcome && panel);
+  }
+}
