@@ -1,10 +1,13 @@
 // print and print-tree of the real program into a file: printer, and the
 // lines it gives when it cannot print.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "cofferlok/cli_args.h"
 #include "tests/cofferlok/cli_fixture.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/printer_fixture.h"
@@ -165,6 +168,47 @@ TEST_F(CliPrint, ACupsQueueGetsTheJobAndItsStatus) {
   Cli_Result paused = Print({"print-tree", "--printer", "test.pd", "ref.clf"}, queue);
   EXPECT_EQ(paused.status, 1);
   EXPECT_NE(paused.err.find("The printer is off line."), std::string::npos) << paused.err;
+}
+
+// SIGINT while printing: the print stops at its next line, the printer gets
+// what was printed so far and nothing else, and the exit status says so.
+TEST_F(CliPrint, SigintStopsThePrintKeepingWhatWasSent) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  c.File("long.txt", text);
+  ASSERT_EQ(Run({"protect", "--keep", "--password-file", "pw", "long.txt", "long.clf"}).status, 0);
+  ASSERT_EQ(Print({"print", "--printer", "test.pd", "long.clf", "long.txt"}).status, 0);
+  std::string whole = Printed_Bytes(Printout());
+  std::remove(Printout().c_str());
+  Cli_Run_Options options;
+  options.env = {"DOS_LPT1=file:" + Printout(), "XDG_CONFIG_HOME=" + (c / "config")};
+  bool sent = false;
+  options.watch = [&](const std::string&) {
+    struct stat st;
+    if (sent || stat(Printout().c_str(), &st) != 0 || st.st_size < 4096) return 0;
+    sent = true;
+    return SIGINT;
+  };
+  Cli_Result r = Run(
+      {"print", "--password-file", "pw", "--printer", "test.pd", "long.clf", "long.txt"}, options);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(r.status, kExitInterrupted) << r.err;
+  std::string part = Printed_Bytes(Printout());
+  EXPECT_LT(part.size(), whole.size());
+  // The lines up to the stop as the whole print has them; then the page is
+  // fed out and the printer reset, as after a copy.
+  size_t last = part.rfind("  line ");
+  ASSERT_NE(last, std::string::npos);
+  size_t lines_end = part.find("\r\n", last) + 2;
+  EXPECT_EQ(part.substr(0, lines_end), whole.substr(0, lines_end));
+  std::string rest = part.substr(lines_end);
+  const std::string reset =
+      "\x1b"
+      "F\x1b-0";
+  for (size_t at = rest.find(reset); at != std::string::npos; at = rest.find(reset))
+    rest.erase(at, reset.size());
+  EXPECT_EQ(rest.find_first_not_of("\r\n"), std::string::npos) << testing::PrintToString(rest);
+  EXPECT_EQ(Count(part, "\n") % 66, 0u);
 }
 
 }  // namespace
