@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Select Printer, Print File and Print Directory walked through the menus in
-# a real terminal: a definition is chosen in C:\PD, a stored file (two
+# a real terminal: a definition made by pdefine is chosen in C:\PD, a stored file (two
 # copies) and the stored tree are printed on LPT1, and the bytes that
 # arrived are checked. LPT1 is the private CUPS server's queue when its
 # helper is given (the second argument), else a file: printer.
 set -eu
-build=$1
+build=$(cd "$1" && pwd)
 helper=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 TMUX_NAME=cofferlok-print-$$
@@ -50,24 +50,16 @@ fail() {
 mkdir -p "$drive/pd" "$drive/vault" "$drive/work/proj/sub" "$prog" "$top/config"
 cp "$build/cofferlok" "$build/cfs_c.nvw" "$build/cofr_c.hlp" "$build/cofr_m.hlp" "$prog/"
 
-# A definition: LPT1, 120 hics per inch, bold ESC E / ESC F, one 10 cpi
-# font, graphics characters passed on.
-python3 - "$drive/pd/laser.pd" <<'PY'
-import struct, sys
-def text(s):
-    b = s.encode()[:14]
-    return b + b"\0" * (15 - len(b))
-def ctl(codes):
-    return bytes([len(codes)]) + codes + b"\0" * (9 - len(codes))
-img = text("Laser Test") + struct.pack("<d", 120.0) + text("LPT1") + bytes([8])
-for codes in (b"\x1b@", b"\x1bE", b"\x1bF", b"\x1b-1", b"\x1b-0", b"", b""):
-    img += ctl(codes)
-img += struct.pack("<6h", 0, 0, 0, 0, 1, 1)  # strategy .. graphics, one font
-img += text("Pica") + ctl(b"") + struct.pack("<d", 10.0)
-img += (text("") + ctl(b"") + struct.pack("<d", 0.0)) * 9
-img += b"\0" * (462 - len(img))
-open(sys.argv[1], "wb").write(img)
-PY
+# The definition, made by pdefine's dialogue with its keys piped in: LPT1,
+# graphics characters, 120 hics per inch, reset ESC @, bold ESC E / ESC F,
+# underline ESC - 1 / ESC - 0 (codes in hex), no head movement codes,
+# strategy 0, the proposed font (Plain, 10 characters per inch); then
+# "update" answered yes.
+printf 'laser\r\rLaser Test\r\ry120\r\r\r1b,40\r1b,45\r1b,46\r1b,2d,31\r1b,2d,30\r\r' >"$top/pd.keys"
+printf '\r\r\r\r\r\r\r\r\r\r\r\r\r\r' >>"$top/pd.keys"
+(cd "$drive/pd" && DOS_DRIVES="C=$drive/pd" "$build/pdefine" <"$top/pd.keys" >"$top/pd.out") ||
+  fail "pdefine did not write the definition"
+[ "$(stat -c %s "$drive/pd/laser.pd")" = 462 ] || fail "no 462-byte laser.pd"
 
 printf 'First line of the notes\r\nSecond line\r\n' >"$drive/work/proj/notes.txt"
 printf 'deeper\r\n' >"$drive/work/proj/sub/deep.txt"
@@ -175,6 +167,7 @@ fi
 python3 - "$out" <<'PY' || fail "the printed bytes differ"
 import sys
 data = open(sys.argv[1], "rb").read()
+assert data.startswith(b"\x1b@"), data[:40]  # the definition's reset
 heading = b"\x1bEContents of File: PROJ\\NOTES.TXT\x1bF"
 assert data.count(heading) == 2, data[:300]
 assert data.count(b"  First line of the notes\r\n") == 2, data[:300]
