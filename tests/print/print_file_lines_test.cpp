@@ -118,14 +118,26 @@ TEST_P(Print_File, ReaderLosesAndRepeatsNothing) {
 }
 
 TEST_P(Print_File, ThreeCopiesWithControlBytesAsBlanks) {
-  FILE* stream = Store("a\007b\033c\td\r\nlast");
+  FILE* stream = Store("a\007b\033c\td\v\r\nlast");
   Open(Listing_Def());
   bool aborted = true;
   EXPECT_TRUE(CFS_Print_Content(stream, "TOP\\TEXT.TXT", 3, size, &aborted, Print_Job{}));
   EXPECT_FALSE(aborted);
   // The tab goes from 10.5 hics to the stop at 20: nine spaces.
-  std::string copy = Copy({"a b c" + std::string(9, ' ') + "d\r", "last\r"});
+  std::string copy = Copy({"a b c" + std::string(9, ' ') + "d\v\r", "last\r"});
   EXPECT_EQ(copy + copy + copy + "\033F", Sent());
+}
+
+// A form feed in the text ends the page there; the copy's own form feed
+// then fills the next page.
+TEST_P(Print_File, FormFeedInTheTextPassesToTheEngine) {
+  FILE* stream = Store("one\ftwo\r\n");
+  Open(Listing_Def());
+  bool aborted = true;
+  EXPECT_TRUE(CFS_Print_Content(stream, "TOP\\TEXT.TXT", 1, size, &aborted, Print_Job{}));
+  std::string heading = Copy({});
+  heading.resize(heading.size() - 2 * 63);  // up to the first line
+  EXPECT_EQ(heading + "     one" + New_Lines(63) + "     two\r" + New_Lines(66) + "\033F", Sent());
 }
 
 TEST_P(Print_File, LongLinePrintsInThreePieces) {

@@ -44,7 +44,7 @@ TEST_P(Print_Directory, TreeIsDrawnWithCodePage437Lines) {
   const CT_Node* root = Load(CFS_KIND_TREE, top);
   ASSERT_NE(nullptr, root);
   Open(Listing_Def());
-  EXPECT_TRUE(CFS_Print_Branch(kPrintLeft, kPrintRight, 2, root, Print_Job{}));
+  EXPECT_TRUE(CFS_Print_Branch(kPrintLeft, kPrintRight, 3, root, Print_Job{}));
   std::string copy = Copy({
       "  PROJECT (ROOT)",
       "  \303\304\304DOCS         \302\304\304A            ",
@@ -52,7 +52,7 @@ TEST_P(Print_Directory, TreeIsDrawnWithCodePage437Lines) {
       "  \303\304\304SRC          ",
       "  \300\304\304TOOLS        \304\304\304X            ",
   });
-  EXPECT_EQ("\033F" + copy + copy + "\033F", Sent());
+  EXPECT_EQ("\033F" + copy + copy + copy + "\033F", Sent());
 }
 
 TEST_P(Print_Directory, PrintersWithoutGraphicsGetPlainLines) {
