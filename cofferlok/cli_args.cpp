@@ -13,6 +13,8 @@ struct Verb_Info {
   bool keep;     // takes --keep
   bool answers;  // takes --yes and --no
   const char* usage;
+  bool prints = false;           // takes --printer and --copies
+  size_t optional_operands = 0;  // may follow the required ones
 };
 
 constexpr Verb_Info kVerbs[] = {
@@ -27,7 +29,18 @@ constexpr Verb_Info kVerbs[] = {
      "cofferlok verify [--password-file F] CONTAINER.CLF"},
     {"view", Cli_Verb::kView, 2, false, false,
      "cofferlok view [--password-file F] CONTAINER.CLF STORED-PATH"},
+    {"print", Cli_Verb::kPrint, 2, false, false,
+     "cofferlok print [--printer FILE.pd] [--copies N] [--password-file F] CONTAINER.CLF "
+     "STORED-PATH",
+     true},
+    {"print-tree", Cli_Verb::kPrintTree, 1, false, false,
+     "cofferlok print-tree [--printer FILE.pd] [--copies N] [--password-file F] CONTAINER.CLF "
+     "[STORED-DIR]",
+     true, 1},
 };
+
+// The copies panel takes 0 to 999.
+constexpr long kMaxCopies = 999;
 
 constexpr const char* kProgramUsage = "cofferlok [VERB [OPTIONS] OPERANDS] | --help | --version";
 
@@ -44,6 +57,34 @@ bool Ends_With_Clf(const std::string& path) {
 int Usage_Error(std::string* error, const std::string& text) {
   if (error) *error = text;
   return kExitUsage;
+}
+
+// The value of "--name V" or "--name=V" at args[*i]; false when a is not
+// that option. *i moves past a separate value.
+bool Option_Value(const std::vector<std::string>& args, size_t* i, const char* name,
+                  std::string* value) {
+  const std::string& a = args[*i];
+  size_t len = std::strlen(name);
+  if (a.compare(0, len, name) != 0 || (a.size() > len && a[len] != '=')) return false;
+  if (a.size() > len)
+    *value = a.substr(len + 1);
+  else if (*i + 1 < args.size())
+    *value = args[++*i];
+  else
+    value->clear();
+  return true;
+}
+
+bool Copies_Value(const std::string& text, int* copies) {
+  if (text.empty() || text.size() > 3) return false;
+  long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n > kMaxCopies) return false;
+  *copies = static_cast<int>(n);
+  return true;
 }
 
 }  // namespace
@@ -64,9 +105,10 @@ int Cli_Parse(const std::vector<std::string>& args, Cli_Command* command, std::s
   }
   command->verb = verb->verb;
   bool options = true;
-  bool yes = false, no = false, password = false;
+  bool yes = false, no = false, password = false, printer = false, copies = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    std::string value;
     // "-" alone is a name like any other; "--" ends the options.
     if (!options || a.size() < 2 || a[0] != '-') {
       command->operands.push_back(a);
@@ -84,6 +126,16 @@ int Cli_Parse(const std::vector<std::string>& args, Cli_Command* command, std::s
       yes = true;
     } else if (a == "--no" && verb->answers) {
       no = true;
+    } else if (verb->prints && Option_Value(args, &i, "--printer", &value)) {
+      if (printer) return Usage_Error(error, "--printer is given twice");
+      printer = true;
+      if (value.empty()) return Usage_Error(error, "--printer needs a printer definition (.pd)");
+      command->printer = value;
+    } else if (verb->prints && Option_Value(args, &i, "--copies", &value)) {
+      if (copies) return Usage_Error(error, "--copies is given twice");
+      copies = true;
+      if (!Copies_Value(value, &command->copies))
+        return Usage_Error(error, "--copies needs a number from 0 to 999");
     } else if (a == "--password-file" || a.rfind("--password-file=", 0) == 0) {
       if (password) return Usage_Error(error, "--password-file is given twice");
       password = true;
@@ -102,9 +154,10 @@ int Cli_Parse(const std::vector<std::string>& args, Cli_Command* command, std::s
   command->answer = yes ? Cli_Answer::kYes : no ? Cli_Answer::kNo : Cli_Answer::kAsk;
   if (command->operands.size() < verb->operands)
     return Usage_Error(error, std::string(verb->name) + ": missing operand");
-  if (command->operands.size() > verb->operands)
-    return Usage_Error(error, std::string(verb->name) + ": extra operand \"" +
-                                  command->operands[verb->operands] + "\"");
+  size_t most = verb->operands + verb->optional_operands;
+  if (command->operands.size() > most)
+    return Usage_Error(
+        error, std::string(verb->name) + ": extra operand \"" + command->operands[most] + "\"");
   for (const std::string& operand : command->operands)
     if (operand.empty()) return Usage_Error(error, std::string(verb->name) + ": empty operand");
   if (verb->verb == Cli_Verb::kProtect && !Ends_With_Clf(command->operands[1]))
@@ -137,6 +190,9 @@ std::string Cli_Help() {
       "             password\n"
       "  view       one stored file in the viewer, full screen (a path as list\n"
       "             shows it); the password is asked in its panel\n"
+      "  print      prints one stored file, as Print File does, without restoring it\n"
+      "  print-tree prints the stored directory tree, or the branch of STORED-DIR,\n"
+      "             as Print Directory does\n"
       "\n"
       "Options:\n"
       "  --password-file F  the password is the first line of F (1 to 32\n"
@@ -145,6 +201,10 @@ std::string Cli_Help() {
       "                     them the terminal asks, and with no terminal a\n"
       "                     question fails the operation\n"
       "  --keep             protect: do not delete the originals\n"
+      "  --printer FILE.pd  print, print-tree: the printer definition to use;\n"
+      "                     without it the printer chosen in the menus (Select\n"
+      "                     Printer) is used\n"
+      "  --copies N         print, print-tree: 0 to 999 copies (1 without it)\n"
       "\n"
       "Paths are host paths; DOS_DRIVES, CLF_FORMAT and DOS_NAME_CASE apply as in\n"
       "the menus. Messages go to standard output, errors to standard error.\n"

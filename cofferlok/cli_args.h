@@ -3,7 +3,19 @@
 #include <string>
 #include <vector>
 
-enum class Cli_Verb { kMenus, kHelp, kVersion, kProtect, kUnprotect, kList, kCat, kVerify, kView };
+enum class Cli_Verb {
+  kMenus,
+  kHelp,
+  kVersion,
+  kProtect,
+  kUnprotect,
+  kList,
+  kCat,
+  kVerify,
+  kView,
+  kPrint,
+  kPrintTree
+};
 
 // How the operation's yes/no questions are answered.
 enum class Cli_Answer { kAsk, kYes, kNo };
@@ -13,6 +25,8 @@ struct Cli_Command {
   bool keep = false;
   Cli_Answer answer = Cli_Answer::kAsk;
   std::string password_file;  // empty: asked on the terminal
+  std::string printer;        // a .pd file; empty: the one chosen in the menus
+  int copies = 1;
   std::vector<std::string> operands;
 };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cofferlok/cli_paths.h"
+#include "cofferlok/cli_open.h"
 #include "cofferlok/cli_stored.h"
 #include "cofferlok/cli_verbs.h"
 #include "container/cipher.h"
@@ -18,44 +18,6 @@ namespace {
 
 // Bytes of one read and one write of a stored file's content.
 constexpr size_t kCatBlock = size_t{1} << 20;
-
-enum class Open_End { kOpened, kWrongPassword, kRefused, kInterrupted };
-
-// Opens the container named by the first operand; why it was not opened
-// is on standard error by then, except a wrong password.
-CFS_Container* Open(const Cli_Command& command, Cli_User_Io& cli, Open_End* end) {
-  std::string dos, error;
-  *end = Open_End::kRefused;
-  if (!Cli_Dos_Path(command.operands[0], Cli_Path_Role::kContainer, &dos, &error)) {
-    Sink_Printf(&cli.errors, "cofferlok: %s\n", error.c_str());
-    return nullptr;
-  }
-  snprintf(Container_Path, kPathSize, "%s", dos.c_str());
-  CFS_Container* container = CFS_Open_Container(cli.password, cli.errors);
-  if (container)
-    *end = Open_End::kOpened;
-  else if (Cli_Interrupted())
-    *end = Open_End::kInterrupted;
-  else if (cli.password.wrong())
-    *end = Open_End::kWrongPassword;
-  return container;
-}
-
-int Open_Status(const Cli_Command& command, Cli_User_Io& cli, Open_End end) {
-  if (end == Open_End::kInterrupted) return kExitInterrupted;
-  if (end == Open_End::kWrongPassword)
-    Sink_Printf(&cli.errors, "cofferlok: %s: wrong password\n", command.operands[0].c_str());
-  return kExitFailed;
-}
-
-// A walk that did not reach the body's end.
-int Walk_Status(const Cli_Command& command, Cli_User_Io& cli, const CFS_Walker& walker) {
-  if (Cli_Interrupted()) return kExitInterrupted;
-  Sink_Printf(&cli.errors, "cofferlok: %s: damaged: %s at offset %lld\n",
-              command.operands[0].c_str(), CFS_Walk_Error_Text(walker.error),
-              static_cast<long long>(walker.error_pos));
-  return kExitFailed;
-}
 
 int Output_Status(Cli_User_Io& cli) {
   if (fflush(stdout) == 0 && !ferror(stdout)) return kExitDone;
@@ -133,13 +95,13 @@ class Counter final : public Stored_Walk {
 }  // namespace
 
 int Cli_List(const Cli_Command& command, Cli_User_Io& cli) {
-  Open_End end;
-  CFS_Container* container = Open(command, cli, &end);
-  if (!container) return Open_Status(command, cli, end);
+  Cli_Open_End end;
+  CFS_Container* container = Cli_Open(command, cli, &end);
+  if (!container) return Cli_Open_Status(command, cli, end);
   Lister lister(container);
   bool whole = lister.Run();
   int status = Output_Status(cli);
-  if (status == kExitDone && !whole) status = Walk_Status(command, cli, lister.walker());
+  if (status == kExitDone && !whole) status = Cli_Walk_Status(command, cli, lister.walker());
   if (status == kExitDone && !CFS_Container_Intact(container)) {
     Sink_Printf(&cli.errors, "cofferlok: %s: damaged: the stored tree does not end as it should\n",
                 command.operands[0].c_str());
@@ -150,9 +112,9 @@ int Cli_List(const Cli_Command& command, Cli_User_Io& cli) {
 }
 
 int Cli_Cat(const Cli_Command& command, Cli_User_Io& cli) {
-  Open_End end;
-  CFS_Container* container = Open(command, cli, &end);
-  if (!container) return Open_Status(command, cli, end);
+  Cli_Open_End end;
+  CFS_Container* container = Cli_Open(command, cli, &end);
+  if (!container) return Cli_Open_Status(command, cli, end);
   const std::string& wanted = command.operands[1];
   Stored_Finder finder(container, wanted);
   bool whole = finder.Run();
@@ -162,7 +124,7 @@ int Cli_Cat(const Cli_Command& command, Cli_User_Io& cli) {
   } else if (finder.found) {
     status = Write_Content(container, finder, cli);
   } else if (!whole) {
-    status = Walk_Status(command, cli, finder.walker());
+    status = Cli_Walk_Status(command, cli, finder.walker());
   } else {
     Sink_Printf(&cli.errors, "cofferlok: %s holds no file %s (cofferlok list shows its paths)\n",
                 command.operands[0].c_str(), wanted.c_str());
@@ -173,11 +135,11 @@ int Cli_Cat(const Cli_Command& command, Cli_User_Io& cli) {
 
 int Cli_Verify(const Cli_Command& command, Cli_User_Io& cli) {
   const char* name = command.operands[0].c_str();
-  Open_End end;
-  CFS_Container* container = Open(command, cli, &end);
+  Cli_Open_End end;
+  CFS_Container* container = Cli_Open(command, cli, &end);
   if (!container) {
-    if (end == Open_End::kInterrupted) return kExitInterrupted;
-    if (end == Open_End::kWrongPassword)
+    if (end == Cli_Open_End::kInterrupted) return kExitInterrupted;
+    if (end == Cli_Open_End::kWrongPassword)
       printf("%s: wrong password\n", name);
     else if (cli.password.fitted())
       printf("%s: damaged\n", name);

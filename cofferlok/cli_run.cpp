@@ -28,6 +28,12 @@ int Cli_Run(const Cli_Command& command, const std::string& prog_host_dir) {
       case Cli_Verb::kVerify:
         status = Cli_Verify(command, cli);
         break;
+      case Cli_Verb::kPrint:
+        status = Cli_Print(command, cli, prog_host_dir);
+        break;
+      case Cli_Verb::kPrintTree:
+        status = Cli_Print_Tree(command, cli, prog_host_dir);
+        break;
       default:
         break;
     }

@@ -109,18 +109,18 @@ bool Stored_Walk::Dir_End(int) {
   return true;
 }
 
-bool Stored_Finder::On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& p) {
-  if (!Stored_Path_Matches(query_, p)) return true;
+bool Stored_Finder::On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& at) {
+  if (!Stored_Path_Matches(query_, at)) return true;
   found = true;
   entry = e;
   entry_pos = pos;
-  path = p;
+  path = at;
   return false;
 }
 
-bool Stored_Finder::On_Dir(const CFS_Dir_Entry&, const Stored_Path& p) {
-  if (!Stored_Path_Matches(query_, p)) return true;
+bool Stored_Finder::On_Dir(const CFS_Dir_Entry&, const Stored_Path& at) {
+  if (!Stored_Path_Matches(query_, at)) return true;
   found = is_dir = true;
-  path = p;
+  path = at;
   return false;
 }

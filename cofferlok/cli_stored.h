@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "container/container_walk.h"
+#include "container/records.h"
 
 struct CFS_Container;
 
@@ -53,7 +54,7 @@ class Stored_Walk : public CFS_Walk_Visitor {
   uint8_t kind_ = 0xFF;
 };
 
-// Finds the first entry whose path a query names (Stored_Path_Matches).
+// Finds the entry a query names (Stored_Path_Matches), file or directory.
 class Stored_Finder final : public Stored_Walk {
  public:
   Stored_Finder(const CFS_Container* container, const std::string& query)
@@ -62,10 +63,10 @@ class Stored_Finder final : public Stored_Walk {
   bool is_dir = false;
   CFS_File_Entry entry;
   int64_t entry_pos = 0;
-  Stored_Path path;
+  Stored_Path path;  // of the entry found
 
  private:
-  bool On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& p) override;
-  bool On_Dir(const CFS_Dir_Entry& e, const Stored_Path& p) override;
+  bool On_File(const CFS_File_Entry& e, int64_t pos, const Stored_Path& at) override;
+  bool On_Dir(const CFS_Dir_Entry& e, const Stored_Path& at) override;
   std::string query_;
 };

@@ -33,6 +33,9 @@ inline int16_t CT_Single_File = 0;
 // into *tree (allocated when null, its old nodes released otherwise) and
 // builds its window. True when a window exists.
 bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container);
+// The same without the window, for printing from the command line: true
+// when a tree was read.
+bool CT_ReadTree(CT_Tree** tree, const CFS_Container* container);
 // Creates the tree window (view rows/cols at least) in the given colours;
 // false when the window or an item could not be made.
 bool CT_BuildWindow(CT_Tree* tree, int view_rows, int view_cols, uint16_t normal,

@@ -61,7 +61,7 @@ class Tree_Builder final : public CFS_Walk_Visitor {
 
 }  // namespace
 
-bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container) {
+bool CT_ReadTree(CT_Tree** tree, const CFS_Container* container) {
   if (!tree) return false;
   if (*tree) {
     CT_FreeTree((*tree)->root);
@@ -101,6 +101,12 @@ bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container) {
   t->root = root;
   t->width = builder.max_x;
   t->height = builder.rows + 3;
+  return true;
+}
+
+bool CT_LoadTree(CT_Tree** tree, const CFS_Container* container) {
+  if (!CT_ReadTree(tree, container)) return false;
+  CT_Tree* t = *tree;
   MN_Destroy(t->window);
   t->window = nullptr;
   return CT_BuildWindow(t, kTreeViewRows, kTreeViewCols, Tree_Attrs[kTA_Normal],

@@ -57,6 +57,19 @@ TEST(CliParse, ReadsVerbsOptionsAndOperands) {
        {"c.clf"}},
       // --help after a verb asks for the help, whatever else is there
       {{"protect", "--help", "x"}, Cli_Verb::kHelp, false, Cli_Answer::kAsk, "", {}},
+      {{"print", "c.clf", "top/a.txt"},
+       Cli_Verb::kPrint,
+       false,
+       Cli_Answer::kAsk,
+       "",
+       {"c.clf", "top/a.txt"}},
+      {{"print-tree", "c.clf"}, Cli_Verb::kPrintTree, false, Cli_Answer::kAsk, "", {"c.clf"}},
+      {{"print-tree", "c.clf", "top/sub"},
+       Cli_Verb::kPrintTree,
+       false,
+       Cli_Answer::kAsk,
+       "",
+       {"c.clf", "top/sub"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -98,6 +111,17 @@ TEST(CliParse, RefusesBadUsageWithALineSayingWhy) {
       {{"list", ""}, "empty operand"},
       {{"protect", "src", "backup.zip"}, "must end in .CLF"},
       {{"protect", "src", ".clf"}, "must end in .CLF"},
+      {{"print", "c.clf"}, "print: missing operand"},
+      {{"print-tree"}, "print-tree: missing operand"},
+      {{"print-tree", "c.clf", "a", "b"}, "extra operand \"b\""},
+      {{"print", "--copies", "x", "c.clf", "a"}, "--copies needs a number from 0 to 999"},
+      {{"print", "--copies=1000", "c.clf", "a"}, "--copies needs a number from 0 to 999"},
+      {{"print", "--copies", "-1", "c.clf", "a"}, "--copies needs a number from 0 to 999"},
+      {{"print", "c.clf", "a", "--copies"}, "--copies needs a number from 0 to 999"},
+      {{"print-tree", "--printer=", "c.clf"}, "--printer needs a printer definition"},
+      {{"print", "--printer", "a.pd", "--printer", "b.pd", "c.clf", "x"}, "given twice"},
+      {{"list", "--printer", "a.pd", "c.clf"}, "unknown option --printer for list"},
+      {{"cat", "--copies", "2", "c.clf", "x"}, "unknown option --copies for cat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -105,6 +129,27 @@ TEST(CliParse, RefusesBadUsageWithALineSayingWhy) {
     std::string error;
     EXPECT_EQ(Cli_Parse(c.args, &command, &error), kExitUsage);
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(CliParse, PrintVerbsTakeAPrinterAndCopies) {
+  struct Case {
+    Args args;
+    std::string printer;
+    int copies;
+  } cases[] = {
+      {{"print", "c.clf", "a"}, "", 1},
+      {{"print", "--printer", "lj.pd", "--copies", "3", "c.clf", "a"}, "lj.pd", 3},
+      {{"print-tree", "--copies=0", "--printer=/x/dm.pd", "c.clf"}, "/x/dm.pd", 0},
+      {{"print-tree", "c.clf", "--copies", "999"}, "", 999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Cli_Command command;
+    std::string error;
+    ASSERT_EQ(Cli_Parse(c.args, &command, &error), kExitDone) << error;
+    EXPECT_EQ(command.printer, c.printer);
+    EXPECT_EQ(command.copies, c.copies);
   }
 }
 

@@ -1,9 +1,0 @@
-#include "frame/operations.h"
-
-// Operations not yet on this build: choosing them leaves the menu as it is.
-int CFS_Print_File_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
-  return 0;
-}
-int CFS_Print_Dir_FUNCT(MU_KeyRec*, MU_Pos*, void*) {
-  return 0;
-}
