@@ -35,6 +35,7 @@ constexpr int kJobCompleted = 9;
 const char kOffLine[] = "The printer is off line.";
 const char kNotConnected[] = "The printer is off / printer not connected.";
 const char kRetryKeys[] = "   Enter Retry   Esc Abort";
+const char kAnyKey[] = "   Any key Continue";
 
 // A cupsd whose command line names the server's folder.
 bool Cupsd_Running(const std::string& dir) {
@@ -151,8 +152,7 @@ TEST_F(PrintCups, MessagesFollowTheQueueAndEnterRetries) {
       [&] {
         EXPECT_TRUE(On_Screen("Successful File Print")) << Screen_Dump();
         EXPECT_FALSE(On_Screen(kOffLine));
-        EXPECT_EQ(Screen_Text(24).rfind(kRetryKeys, 0), std::string::npos)
-            << "the message's key line is gone";
+        EXPECT_EQ(Screen_Text(24).rfind(kAnyKey, 0), 0u) << "the outcome waits for any key";
         // The port ends the job once output stops.
         ASSERT_TRUE(server_.WaitJobs(1, kJobWaitMs));
         int job = server_.DoneJobs().back();
