@@ -6,6 +6,7 @@
 #include "platform/bios/bios.h"
 #include "ui/display.h"
 #include "ui/input_panel.h"
+#include "ui/key_lines.h"
 #include "ui/menu_layer.h"
 
 namespace {
@@ -96,6 +97,8 @@ void Print_Status::Show_Now() {
 }
 
 void Print_Status::Wait_Key() {
+  // Not the copies panel's line below: any key goes on.
+  Key_Line keys(kKeysMessageWait);
   KB_Wait(Key_Filter, 0, 0);
   WN_Destroy(window_);
   window_ = nullptr;

@@ -1,7 +1,6 @@
 #include "print/printer_setup_message.h"
 
 #include <cstring>
-#include <optional>
 
 #include "kit/keyboard.h"
 #include "platform/bios/bios.h"
@@ -105,8 +104,8 @@ int PRN_Message(Window w, int any_key, int group, char drive) {
   Win_Border none;
   none.type = kBorderNone;
   WN_Display(w, &loc, 0, 0, 0, 0, &none);
-  std::optional<Key_Line> key_line;
-  if (any_key) key_line.emplace(kKeysMessageWait);
+  // The caller's line names keys that do nothing here.
+  Key_Line key_line(any_key ? kKeysMessageWait : kKeysPrinterRetry);
   int answer = -1;
   while (answer < 0) {
     PcKey key;

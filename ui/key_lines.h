@@ -17,7 +17,8 @@ enum Key_Line_Screen : int {
   kKeysHelpPage = 34,       // a help page, from F1 or the Help menu
   kKeysMessageWork = 35,    // the message window while the work runs: Esc, y n
   kKeysMessageWait = 36,    // the message window's closing wait: any key
-  kKeyLineScreensEnd = 37,  // one past the last screen the program uses
+  kKeysPrinterRetry = 37,   // a printer message that waits for Enter or Esc
+  kKeyLineScreensEnd = 38,  // one past the last screen the program uses
 };
 
 class Key_Line {

@@ -204,7 +204,8 @@ TEST_F(PrintMenu, WithoutAChosenPrinterBothItemsSayNoPrinterAvailable) {
     if (item == 0) t.type(kEnter);
     t.type(kF10);
     t.when_idle([&] {
-      told = On_Screen("No Printer Available") && On_Screen("( Please Hit a Key)");
+      told = On_Screen("No Printer Available") && On_Screen("( Please Hit a Key)") &&
+             Screen_Text(24).find("Any key Continue") != std::string::npos;
       EXPECT_TRUE(told) << Screen_Dump();
     });
     t.type(" ");

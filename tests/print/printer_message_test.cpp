@@ -14,6 +14,7 @@
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
 #include "ui/display.h"
+#include "ui/key_lines.h"
 #include "ui/screen_file.h"
 
 namespace {
@@ -91,18 +92,35 @@ TEST_F(PrinterMessageWindow, LinesCentredFromTheThirdRowAtRowEightColumnFour) {
   WN_Destroy(w);
 }
 
-TEST_F(PrinterMessageWindow, AnyKeyMessagesSayAnyKeyOnTheKeyLine) {
+// Row 24 names the message's own keys while it waits, not the menu's below.
+TEST_F(PrinterMessageWindow, KeyLineNamesTheKeysTheMessageTakes) {
   std::string message, file;
   ASSERT_EQ(Dos_InitFrom("C=/", "", "/", &message), 0) << message;
   ASSERT_TRUE(Dos_FromHostPath(Build_File("cfs_c.nvw"), &file));
   ASSERT_TRUE(NVW_ReadScreens(file.c_str(), &NVW_Table));
+  struct Case {
+    int any_key, group;
+    const char* keys;
+    const char* line;
+  } cases[] = {
+      {1, 4, "x", "   Any key Continue"},
+      {0, 5, "\r", "   Enter Retry   Esc Abort"},
+      {0, 3, "\x1b", "   Enter Retry   Esc Abort"},
+  };
   Window w = PRN_Msg_Window();
-  std::string line;
-  term.when_idle([&] { line = Screen_Text(24); });
-  term.type("x");
-  PRN_Message(w, 1, 4, ' ');
-  EXPECT_NE(line.find("Any key"), std::string::npos) << line;
-  EXPECT_TRUE(WN_DisplayList().empty()) << "the key line goes with the message";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    Key_Line menu(kKeysSubMenu);
+    Kit_Compose();
+    std::string menu_line = Screen_Text(24), line;
+    term.when_idle([&] { line = Screen_Text(24); });
+    term.type(c.keys);
+    PRN_Message(w, c.any_key, c.group, ' ');
+    Kit_Compose();
+    EXPECT_EQ(line, std::string(c.line) + std::string(80 - std::strlen(c.line), ' '));
+    EXPECT_EQ(Screen_Text(24), menu_line) << "the menu's line comes back";
+    EXPECT_EQ(WN_DisplayList().size(), 1u) << "the key line goes with the message";
+  }
   WN_Destroy(w);
   NVW_FreeScreens(NVW_Table);
   NVW_Table = nullptr;
