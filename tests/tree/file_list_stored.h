@@ -10,6 +10,7 @@
 
 #include "container/container.h"
 #include "container/container_buffers.h"
+#include "container/container_walk.h"
 
 struct StoredFile {
   std::string name;
@@ -100,4 +101,25 @@ inline FILE* Stored_Cut(FILE* from, long keep) {
   FILE* f = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   return f;
+}
+
+// The first file the walk of an open container meets: its entry and where
+// its content starts.
+struct Stored_First_File {
+  CFS_File_Entry entry;
+  int64_t content = -1;
+};
+
+inline Stored_First_File Stored_Find_First_File(CFS_Container* c) {
+  struct First final : CFS_Walk_Visitor {
+    Stored_First_File found;
+    bool File(const CFS_File_Entry& e, int64_t pos, int /*depth*/) override {
+      if (found.content < 0) found = {e, pos + kFileEntrySize};
+      return true;
+    }
+  } first;
+  CFS_Walker walker = CFS_Container_Walker(c, kPassBlockBytes);
+  walker.visitor = &first;
+  EXPECT_TRUE(CFS_Walk_Container(&walker));
+  return first.found;
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "container/container_walk.h"
 #include "tests/tree/file_list_stored.h"
 
 namespace {
@@ -35,18 +34,6 @@ std::string Letters(size_t n) {
   return text;
 }
 
-struct First_File final : CFS_Walk_Visitor {
-  CFS_File_Entry entry;
-  int64_t content = -1;
-  bool File(const CFS_File_Entry& e, int64_t pos, int /*depth*/) override {
-    if (content < 0) {
-      entry = e;
-      content = pos + kFileEntrySize;
-    }
-    return true;
-  }
-};
-
 class View_Model_Test : public ::testing::TestWithParam<CFS_Format> {
  protected:
   void TearDown() override {
@@ -60,10 +47,7 @@ class View_Model_Test : public ::testing::TestWithParam<CFS_Format> {
     top_ = StoredDir{"TOP", {{"TEXT.TXT", data}}, {}};
     container_ = Stored_Container(CFS_KIND_TREE, top_, GetParam());
     EXPECT_NE(container_, nullptr);
-    First_File found;
-    CFS_Walker walker = CFS_Container_Walker(container_, kPassBlockBytes);
-    walker.visitor = &found;
-    EXPECT_TRUE(CFS_Walk_Container(&walker));
+    Stored_First_File found = Stored_Find_First_File(container_);
     EXPECT_EQ(found.entry.size, static_cast<int32_t>(data.size()));
     model_ = std::make_unique<View_Model>(container_, found.content, found.entry);
     EXPECT_TRUE(model_->Ready());
