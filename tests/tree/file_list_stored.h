@@ -23,6 +23,18 @@ struct StoredDir {
   long position = 0;  // offset of its 18-byte record, filled by the writer
 };
 
+// Text for a stored file: "line 0000\r\n", "line 0001\r\n"... so that line i
+// of the file shows as "line i".
+inline std::string Stored_Numbered_Text(int lines) {
+  std::string text;
+  char line[24];
+  for (int i = 0; i < lines; ++i) {
+    std::snprintf(line, sizeof line, "line %04d\r\n", i);
+    text += line;
+  }
+  return text;
+}
+
 inline void Stored_Buffers() {
   if (!Pass_Block_Buffer) {
     CFS_Pass_Buffer = static_cast<char*>(Secret_Alloc(kPassSize));

@@ -10,17 +10,6 @@
 
 namespace {
 
-// "line 0000\r\n" ... : line i of the file is display line i.
-std::string Numbered(int lines) {
-  std::string text;
-  char line[24];
-  for (int i = 0; i < lines; ++i) {
-    std::snprintf(line, sizeof line, "line %04d\r\n", i);
-    text += line;
-  }
-  return text;
-}
-
 std::string Line(int i) {
   char line[24];
   std::snprintf(line, sizeof line, "line %04d", i);
@@ -71,7 +60,7 @@ TEST_P(View_Model_Test, EmptyFileBellsOnEveryMovement) {
 }
 
 TEST_P(View_Model_Test, FifteenLinesAreOnePage) {
-  View_Model& m = Open(Numbered(15));
+  View_Model& m = Open(Stored_Numbered_Text(15));
   EXPECT_EQ(m.Page(1).flags, kPageFirst | kPageLast);
   for (int row = 0; row < kViewRows; ++row) EXPECT_EQ(m.Shown(row), Line(row));
   for (View_Command c : {kViewPgDn, kViewDown, kViewEnd, kViewHome, kViewPgUp, kViewUp})
@@ -103,7 +92,7 @@ TEST_P(View_Model_Test, PageEndingAtTheByteLimit) {
 
 // 100 lines: pages start at lines 0, 15, ..., 90; the last has 10 lines.
 TEST_P(View_Model_Test, PageMovementsOverManyPages) {
-  View_Model& m = Open(Numbered(100));
+  View_Model& m = Open(Stored_Numbered_Text(100));
   struct Step {
     View_Command command;
     int first_line;
@@ -126,7 +115,7 @@ TEST_P(View_Model_Test, PageMovementsOverManyPages) {
 }
 
 TEST_P(View_Model_Test, LinesScrollAcrossPages) {
-  View_Model& m = Open(Numbered(100));
+  View_Model& m = Open(Stored_Numbered_Text(100));
   for (int i = 1; i <= 40; ++i) {
     m.Command(kViewDown);
     ASSERT_EQ(m.Shown(0), Line(i));
@@ -143,7 +132,7 @@ TEST_P(View_Model_Test, LinesScrollAcrossPages) {
 }
 
 TEST_P(View_Model_Test, ShiftBellsAtEitherSide) {
-  View_Model& m = Open(Numbered(3));
+  View_Model& m = Open(Stored_Numbered_Text(3));
   m.Command(kViewRight);
   EXPECT_EQ(m.Shift(), kShiftRight);
   m.Command(kViewRight);
@@ -154,7 +143,7 @@ TEST_P(View_Model_Test, ShiftBellsAtEitherSide) {
 }
 
 TEST_P(View_Model_Test, EndScansOnceAndMovesBackWithoutRescanning) {
-  std::string text = Numbered(3000);  // 33000 bytes, 200 pages
+  std::string text = Stored_Numbered_Text(3000);  // 33000 bytes, 200 pages
   View_Model& m = Open(text);
   uint64_t before = m.Decoded();
   m.Command(kViewEnd);
@@ -182,7 +171,7 @@ TEST_P(View_Model_Test, EndScansOnceAndMovesBackWithoutRescanning) {
 }
 
 TEST_P(View_Model_Test, StoppedEndScanKeepsThePageAndResumes) {
-  View_Model& m = Open(Numbered(300));
+  View_Model& m = Open(Stored_Numbered_Text(300));
   int polls = 0;
   EXPECT_EQ(m.Command(kViewEnd, [&] { return ++polls == 5; }), kPageMore);
   EXPECT_EQ(polls, 5);
