@@ -1,7 +1,4 @@
 // cofferlok: moves files and directory trees into password-protected containers.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,22 +7,8 @@
 #include "cofferlok/cli_verbs.h"
 #include "cofferlok/cli_view.h"
 #include "frame/startup.h"
-#include "platform/bios/bios.h"
-#include "platform/dos/dos_stream.h"
-#include "platform/term/program_exit.h"
-#include "platform/term/real_terminal.h"
+#include "platform/dos/dos_program.h"
 #include "platform/term/signals.h"
-
-namespace {
-
-std::string Executable_Path() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  return std::string(buf, static_cast<size_t>(n));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   Sig_ForbidCoreDumps();
@@ -45,10 +28,9 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
 
-  std::string exe = Executable_Path();
-  std::string dir = exe.substr(0, exe.rfind('/') + 1);
+  std::string dir;
   std::string message;
-  if (Dos_Init(dir.empty() ? "/" : dir, &message) != 0) {
+  if (Dos_InitInProgramDir(&dir, &message) != 0) {
     fprintf(stderr, "cofferlok: %s\n", message.c_str());
     return kExitFailed;
   }
@@ -60,29 +42,9 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 
-  std::string prog_path;
-  if (!Dos_FromHostPath(exe, &prog_path)) {
-    fprintf(stderr, "cofferlok: cannot find the program's own directory on a drive\n");
-    return 1;
-  }
-
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    fprintf(stderr, "cofferlok: needs a terminal (standard input and output)\n");
-    return 1;
-  }
-
-  RealTerminal term;
-  Bios_Attach(&term);
-  Sig_InstallEmergencyRestore(RealTerminal_EmergencyRestore);
-  int code = 0;
-  try {
+  return Dos_RunFullScreen("cofferlok", [&](const char* prog_path) {
     if (command.verb == Cli_Verb::kView)
-      code = Cofferlok_Main(prog_path.c_str(), [&viewer] { return viewer.Run(); });
-    else
-      code = Cofferlok_Main(prog_path.c_str());
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  Bios_Stop();
-  return code & 0xFF;
+      return Cofferlok_Main(prog_path, [&viewer] { return viewer.Run(); });
+    return Cofferlok_Main(prog_path);
+  });
 }

@@ -37,66 +37,77 @@ void Start_Dir(char* path) {
   if (!DT_GetCwd(path)) path[0] = '\0';
 }
 
+// What one run chose; freed before the next choice and on leaving.
+struct Run_Choice {
+  Sel_List* source = nullptr;
+  Sel_List* target = nullptr;
+  void Free() {
+    CFS_FreeSel(source);
+    CFS_FreeSel(target);
+    source = target = nullptr;
+  }
+};
+
+// Offers a new choice after each run until a chooser is left with Esc or a
+// break stops the work. run returns false when nothing was chosen.
+template <class Run>
+int Choice_Loop(Run run) {
+  User_Abort = 0;
+  Run_Choice choice;
+  while (!User_Abort) {
+    choice.Free();
+    if (!run(choice)) break;
+  }
+  choice.Free();
+  DT_ChangeDir(Home_Path);
+  return 0;
+}
+
+// The chooser of what a run works on, with its keys on row 24.
+int Choose_Files(int keys_screen, char* dir, const char* title, const char* prompt, int mode,
+                 Sel_List** chosen) {
+  Key_Line keys(keys_screen);
+  return CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, dir, title, prompt, title, prompt, mode,
+                         chosen, nullptr);
+}
+
 int Copy_Files() {
   Menu_User_Io menu;
   char source_dir[kPathSize];
   char target_dir[kPathSize];
   Start_Dir(source_dir);
   std::memcpy(target_dir, source_dir, kPathSize);
-  User_Abort = 0;
-  Sel_List* source = nullptr;
-  Sel_List* target = nullptr;
-  while (!User_Abort) {
-    CFS_FreeSel(source);
-    CFS_FreeSel(target);
-    source = target = nullptr;
+  return Choice_Loop([&](Run_Choice& choice) {
+    if (!Choose_Files(kCopySourceKeys, source_dir, kCopyTitle, kCopySourcePrompt, kSelAnyFiles,
+                      &choice.source))
+      return false;
     int chosen;
     {
-      Key_Line keys(kCopySourceKeys);
-      chosen =
-          CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, source_dir, kCopyTitle, kCopySourcePrompt,
-                          kCopyTitle, kCopySourcePrompt, kSelAnyFiles, &source, nullptr);
-    }
-    if (!chosen) break;
-    {
       Key_Line keys(kCopyTargetKeys);
-      chosen = CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, target_dir, nullptr, nullptr,
-                               kCopyTitle, kCopyTargetPrompt, kSelDirectory, &target, nullptr);
+      chosen =
+          CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, target_dir, nullptr, nullptr, kCopyTitle,
+                          kCopyTargetPrompt, kSelDirectory, &choice.target, nullptr);
     }
     if (chosen) {
       // An Esc that left a chooser must not stop the work before it starts.
       User_Abort = 0;
-      CFS_Copy_Chosen(source, target, menu.io());
+      CFS_Copy_Chosen(choice.source, choice.target, menu.io());
     }
-  }
-  CFS_FreeSel(source);
-  CFS_FreeSel(target);
-  DT_ChangeDir(Home_Path);
-  return 0;
+    return true;
+  });
 }
 
 int Delete_Files() {
   Menu_User_Io menu;
   char dir[kPathSize];
   Start_Dir(dir);
-  User_Abort = 0;
-  Sel_List* chosen_files = nullptr;
-  while (!User_Abort) {
-    CFS_FreeSel(chosen_files);
-    chosen_files = nullptr;
-    int chosen;
-    {
-      Key_Line keys(kDeleteKeys);
-      chosen = CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, dir, kDeleteTitle, kDeletePrompt,
-                               kDeleteTitle, kDeletePrompt, kSelAnyFiles, &chosen_files, nullptr);
-    }
-    if (!chosen) break;
+  return Choice_Loop([&](Run_Choice& choice) {
+    if (!Choose_Files(kDeleteKeys, dir, kDeleteTitle, kDeletePrompt, kSelAnyFiles, &choice.source))
+      return false;
     User_Abort = 0;
-    CFS_Delete_Chosen(chosen_files, menu.io());
-  }
-  CFS_FreeSel(chosen_files);
-  DT_ChangeDir(Home_Path);
-  return 0;
+    CFS_Delete_Chosen(choice.source, menu.io());
+    return true;
+  });
 }
 
 bool Name_Free(const char* name, void* dir) {
@@ -124,31 +135,17 @@ int Rename_File() {
   Menu_User_Io menu;
   char dir[kPathSize];
   Start_Dir(dir);
-  User_Abort = 0;
-  Sel_List* source = nullptr;
-  Sel_List* target = nullptr;
-  while (!User_Abort) {
-    CFS_FreeSel(source);
-    CFS_FreeSel(target);
-    source = target = nullptr;
-    int chosen;
-    {
-      Key_Line keys(kRenameKeys);
-      chosen = CFS_SelectFiles(kMenuRow, kMenuCol, nullptr, dir, kRenameTitle, kRenamePrompt,
-                               kRenameTitle, kRenamePrompt, kSelOneFile, &source, nullptr);
-    }
-    if (!chosen) break;
+  return Choice_Loop([&](Run_Choice& choice) {
+    if (!Choose_Files(kRenameKeys, dir, kRenameTitle, kRenamePrompt, kSelOneFile, &choice.source))
+      return false;
     // The target starts in the source's tree and stays on its drive.
     char target_dir[kPathSize];
     std::memcpy(target_dir, dir, kPathSize);
     if (CFS_SelectOnDrive(target_dir, nullptr, nullptr, kRenameTitle, kRenameTargetPrompt,
-                          kSelDirectory, &target, nullptr))
-      Rename_Chosen(source, target, menu.io());
-  }
-  CFS_FreeSel(source);
-  CFS_FreeSel(target);
-  DT_ChangeDir(Home_Path);
-  return 0;
+                          kSelDirectory, &choice.target, nullptr))
+      Rename_Chosen(choice.source, choice.target, menu.io());
+    return true;
+  });
 }
 
 }  // namespace

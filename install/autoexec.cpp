@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
 
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_errors.h"
@@ -47,19 +46,6 @@ bool StartsWith(const std::string& line, std::initializer_list<const char*> word
   for (const char* w : words)
     if (head.compare(0, std::char_traits<char>::length(w), w) == 0) return true;
   return false;
-}
-
-// Whole lines, each with its line end; the last may lack one.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    size_t end = nl == std::string::npos ? text.size() : nl + 1;
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
-  return lines;
 }
 
 bool ReadAll(FILE* f, std::string* text) {
@@ -107,11 +93,23 @@ int Inst_Add_To_Path(std::string* line, const char* target_path) {
   return 0;
 }
 
+std::vector<std::string> Inst_Autoexec_Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end;
+  }
+  return lines;
+}
+
 std::string Inst_Edit_Autoexec_Text(const std::string& old_text, const char* target_path) {
   constexpr size_t kNone = static_cast<size_t>(-1);
   std::vector<std::string> lines;
   size_t p = kNone;
-  for (std::string& line : Lines(old_text)) {
+  for (std::string& line : Inst_Autoexec_Lines(old_text)) {
     if (StartsWith(line, {"SET QUILLAN"})) continue;
     if (StartsWith(line, {"PATH ", "PATH=", "SET PATH ", "SET PATH="})) p = lines.size();
     lines.push_back(std::move(line));

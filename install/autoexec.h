@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Where the installer edits the start-up file: the root of A: or B: for a
 // target on that drive, else C:\AUTOEXEC.BAT.
@@ -9,6 +10,10 @@ std::string Inst_Autoexec_Path(const char* target_path);
 // line already names the target (unchanged); 1 when the line would pass
 // 254 characters (unchanged).
 int Inst_Add_To_Path(std::string* line, const char* target_path);
+
+// Whole lines, each with its line end ("\n" or "\r\n"); the last may lack
+// one. Nothing is dropped: the lines joined give the text back.
+std::vector<std::string> Inst_Autoexec_Lines(const std::string& text);
 
 // The new text of a start-up file: every SET QUILLAN line dropped, the
 // target added to the last PATH line with "set quillan=" after it, or when

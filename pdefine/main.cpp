@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -9,15 +8,14 @@
 #include "pdefine/file_access.h"
 #include "pdefine/terminal_keys.h"
 #include "pdefine/tty_mode.h"
+#include "platform/dos/dos_program.h"
 #include "platform/term/signals.h"
 
 namespace {
 
 std::string ProgramDirectory() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return ".";
-  std::string path(exe, static_cast<size_t>(n));
+  std::string path = Dos_ProgramHostFile();
+  if (path.empty()) return ".";
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);

@@ -70,7 +70,5 @@ wait_gone 'Error Opening: C:\LOCKED.CLF'
 
 keys Escape
 keys Escape
-wait_for "Yes"
-keys Enter
-wait_for "EXIT=0"
+quit_yes
 echo "e2e console messages: ok"

@@ -37,7 +37,5 @@ wait_for "SET HOME DIR"
 tmux_cmd capture-pane -p -e -t main | grep -q $'\e\\[93mALPHA' ||
   { echo "home mark missing" >&2; tmux_cmd capture-pane -p -e -t main | cat -v >&2; exit 1; }
 for k in Escape Escape Escape Escape Escape; do keys $k; done
-wait_for "Yes"
-keys Enter
-wait_for "EXIT=0"
+quit_yes
 echo "e2e set home: ok"

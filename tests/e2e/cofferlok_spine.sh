@@ -21,9 +21,7 @@ wait_for "Tutorial"
 keys Escape
 wait_gone "Overview"
 keys Escape
-wait_for "Yes"
-keys Enter
-wait_for "EXIT=0"
+quit_yes
 screen | grep -qF BEFORE-MARK || { echo "main screen not restored" >&2; screen >&2; exit 1; }
 keys "stty -a | grep -o -- '-\\?icanon' > $drive/stty-after" Enter
 sleep 0.5

@@ -130,7 +130,5 @@ wait_gone "Select a Drive"
 
 keys Escape
 keys Escape
-wait_for "Yes"
-keys Enter
-wait_for "EXIT=0"
+quit_yes
 echo "e2e files walk: ok"

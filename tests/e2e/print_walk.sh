@@ -98,13 +98,7 @@ keys Up Up Enter
 wait_for "Select a Drive"
 keys C Enter
 wait_for "Locate and Select Cofferlok To Print From"
-keys Down Down
-wait_for 'C:\VAULT '
-keys Enter
-wait_for "PROJ.CLF"
-keys Enter
-wait_for "Enter Password to Read CLF"
-keys "Open Sesame" Enter
+open_container 2 'C:\VAULT' PROJ.CLF "Open Sesame"
 wait_for "Print File from a Cofferlok-File"
 keys Enter
 wait_for "NOTES.TXT"
@@ -126,13 +120,7 @@ keys Down Enter
 wait_for "Select a Drive"
 keys C Enter
 wait_for "Locate and Select Cofferlok To Print"
-keys Down Down
-wait_for 'C:\VAULT '
-keys Enter
-wait_for "PROJ.CLF"
-keys Enter
-wait_for "Enter Password to Read CLF"
-keys "Open Sesame" Enter
+open_container 2 'C:\VAULT' PROJ.CLF "Open Sesame"
 wait_for "Print Cofferlok-File Directory"
 keys Enter
 wait_for "Number of Copies:"
@@ -148,9 +136,7 @@ keys Escape
 wait_gone "Select a Drive"
 keys Escape
 keys Escape
-wait_for "Yes"
-keys Enter
-wait_for "EXIT=0"
+quit_yes
 
 # The jobs of the queue, in order, are what LPT1 received.
 # The last one ends when the program closes the printer at its end.

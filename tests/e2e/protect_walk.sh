@@ -106,13 +106,7 @@ keys Down Enter
 wait_for "Select a Drive"
 keys Enter
 wait_for "Locate and Select Cofferlok To View"
-keys Down Down
-wait_for 'C:\VAULT '
-keys Enter
-wait_for "PROJ.CLF"
-keys Enter
-wait_for "Enter Password to Read CLF"
-keys "Open Sesame" Enter
+open_container 2 'C:\VAULT' PROJ.CLF "Open Sesame"
 wait_for "View Cofferlok-File Directory"
 for d in PROJ SUB EMPTY DEEPER; do wait_for "$d"; done
 keys Escape
@@ -151,9 +145,7 @@ keys Space
 wait_gone "Hit Any Key"
 keys Escape
 keys Escape
-wait_for "Yes"
-keys Enter
-wait_for "EXIT=0"
+quit_yes
 
 [ ! -e "$drive/vault/proj.clf" ] || fail "the container is still there"
 got=$(listing "$drive/restore")

@@ -38,3 +38,25 @@ wait_gone() {
 }
 
 keys() { tmux_cmd send-keys -t main "$@"; sleep 0.3; }
+
+# open_container DOWNS DIR NAME PASSWORD: in a container chooser's tree,
+# DOWNS rows down to DIR, into its list, NAME chosen, then its password.
+open_container() {
+  local downs=$1 dir=$2 name=$3 password=$4 moves=() i
+  for ((i = 0; i < downs; i++)); do moves+=(Down); done
+  keys "${moves[@]}"
+  wait_for "$dir "
+  keys Enter
+  wait_for "$name"
+  keys Enter
+  wait_for "Enter Password to Read CLF"
+  keys "$password" Enter
+}
+
+# quit_yes: Yes to the quit question; the shell then shows EXIT=0 (the walk
+# starts the program as `program; echo EXIT=$?`).
+quit_yes() {
+  wait_for "Yes"
+  keys Enter
+  wait_for "EXIT=0"
+}

@@ -79,13 +79,7 @@ walk() {  # walk FORMAT: protects C:\WORK\NOTES.TXT into C:\WORK\NOTES.CLF and v
   wait_for "Select a Drive"
   keys Enter
   wait_for "Locate and Select Cofferlok to View From"
-  keys Down
-  wait_for 'C:\WORK '
-  keys Enter
-  wait_for "NOTES.CLF"
-  keys Enter
-  wait_for "Enter Password to Read CLF"
-  keys "Open Sesame" Enter
+  open_container 1 'C:\WORK' NOTES.CLF "Open Sesame"
   wait_for "Viewing File: NOTES.TXT"
   wait_for "Esc Close"
   first_line_is "line 0000....."
@@ -103,9 +97,7 @@ walk() {  # walk FORMAT: protects C:\WORK\NOTES.TXT into C:\WORK\NOTES.CLF and v
   keys Escape
   keys Escape
   keys Escape
-  wait_for "Yes"
-  keys Enter
-  wait_for "EXIT=0"
+  quit_yes
   tmux_stop
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,18 @@ size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// Checks the screen once the program waits for a key; *seen keeps the
+// answer for after the run, where a check that never came fails too.
+void Expect_When_Idle(HeadlessTerminal& t, bool* seen, std::function<bool()> shown,
+                      int64_t after_ms = 0) {
+  t.when_idle(
+      [seen, shown] {
+        *seen = shown();
+        EXPECT_TRUE(*seen) << Screen_Dump();
+      },
+      after_ms);
 }
 
 // A step this long after the one before waits for the print's end: the
@@ -122,24 +135,23 @@ TEST_F(PrintMenu, PrintFileSendsTheCopiesAskedForAndShowsTheTreeAgain) {
       [&] { EXPECT_TRUE(On_Screen(" Print File from a Cofferlok-File")) << Screen_Dump(); });
   t.type(kEnter);  // TOP: its files
   t.type(kEnter);  // A.TXT
-  t.when_idle([&] {
-    panel = On_Screen("Number of Copies: 1  ") && On_Screen("Press F10 to start") &&
-            On_Screen("F10 Start Printing");
-    EXPECT_TRUE(panel) << Screen_Dump();
+  Expect_When_Idle(t, &panel, [&] {
+    return On_Screen("Number of Copies: 1  ") && On_Screen("Press F10 to start") &&
+           On_Screen("F10 Start Printing");
   });
   t.type("3");
   t.type(kF10);
-  t.when_idle(
+  Expect_When_Idle(
+      t, &done,
       [&] {
-        done = On_Screen("Successful File Print") && On_Screen("Press any key....") &&
-               On_Screen("Number of Copies:   3");  // the panel stays under the status
-        EXPECT_TRUE(done) << Screen_Dump();
+        // The panel stays under the status.
+        return On_Screen("Successful File Print") && On_Screen("Press any key....") &&
+               On_Screen("Number of Copies:   3");
       },
       kPrinted);
   t.type(" ");
-  t.when_idle([&] {
-    again = On_Screen(" Print File from a Cofferlok-File") && !On_Screen("Number of Copies");
-    EXPECT_TRUE(again) << Screen_Dump();
+  Expect_When_Idle(t, &again, [&] {
+    return On_Screen(" Print File from a Cofferlok-File") && !On_Screen("Number of Copies");
   });
   Leave(2);
   EXPECT_EQ(run_.run(), 0);
@@ -171,9 +183,8 @@ TEST_F(PrintMenu, EscInTheCopiesPanelPrintsNothingAndGoesBackToTheTree) {
   t.type(kEnter);
   t.type(kEnter);
   t.type(kEsc);
-  t.when_idle([&] {
-    back = On_Screen(" Print File from a Cofferlok-File") && !On_Screen("Number of Copies");
-    EXPECT_TRUE(back) << Screen_Dump();
+  Expect_When_Idle(t, &back, [&] {
+    return On_Screen(" Print File from a Cofferlok-File") && !On_Screen("Number of Copies");
   });
   Leave(2);
   EXPECT_EQ(run_.run(), 0);
@@ -203,15 +214,13 @@ TEST_F(PrintMenu, WithoutAChosenPrinterBothItemsSayNoPrinterAvailable) {
     t.type(kEnter);  // TOP (its files, for Print File)
     if (item == 0) t.type(kEnter);
     t.type(kF10);
-    t.when_idle([&] {
-      told = On_Screen("No Printer Available") && On_Screen("( Please Hit a Key)") &&
+    Expect_When_Idle(t, &told, [&] {
+      return On_Screen("No Printer Available") && On_Screen("( Please Hit a Key)") &&
              Screen_Text(24).find("Any key Continue") != std::string::npos;
-      EXPECT_TRUE(told) << Screen_Dump();
     });
     t.type(" ");
-    t.when_idle([&] {
-      panel = On_Screen("Number of Copies:") && !On_Screen("No Printer Available");
-      EXPECT_TRUE(panel) << Screen_Dump();
+    Expect_When_Idle(t, &panel, [&] {
+      return On_Screen("Number of Copies:") && !On_Screen("No Printer Available");
     });
     t.type(kEsc);
     t.type(kEsc);
@@ -231,9 +240,8 @@ TEST_F(PrintMenu, ASingleFileContainerGoesStraightToTheCopiesPanel) {
   bool panel = false;
   Open_Item(0);
   Open_Container();
-  t.when_idle([&] {
-    panel = On_Screen("Number of Copies:") && !On_Screen("Print File from a Cofferlok-File");
-    EXPECT_TRUE(panel) << Screen_Dump();
+  Expect_When_Idle(t, &panel, [&] {
+    return On_Screen("Number of Copies:") && !On_Screen("Print File from a Cofferlok-File");
   });
   t.type(kF10);
   t.type(" ", kPrinted);
@@ -256,10 +264,8 @@ TEST_F(PrintMenu, PrintDirectoryOfASingleFileContainerShowsTheNotice) {
   bool notice = false;
   Open_Item(1);
   Open_Container();
-  t.when_idle([&] {
-    notice = On_Screen("This Cofferlok file holds one protected file");
-    EXPECT_TRUE(notice) << Screen_Dump();
-  });
+  Expect_When_Idle(t, &notice,
+                   [&] { return On_Screen("This Cofferlok file holds one protected file"); });
   t.type(" ");
   Leave(1);
   EXPECT_EQ(run_.run(), 0);
@@ -275,18 +281,15 @@ TEST_F(PrintMenu, PrintDirectoryPrintsTheChosenBranches) {
   bool tree = false, done = false;
   Open_Item(1);
   Open_Container();
-  t.when_idle([&] {
-    tree = On_Screen("Print CLF Dir  Print Cofferlok-File Directory") && On_Screen("SUB~1");
-    EXPECT_TRUE(tree) << Screen_Dump();
+  Expect_When_Idle(t, &tree, [&] {
+    return On_Screen("Print CLF Dir  Print Cofferlok-File Directory") && On_Screen("SUB~1");
   });
   t.type(kEnter);  // TOP
   t.type("2");
   t.type(kF10);
-  t.when_idle(
-      [&] {
-        done = On_Screen("Successful Tree Print") && On_Screen("Press any key....");
-        EXPECT_TRUE(done) << Screen_Dump();
-      },
+  Expect_When_Idle(
+      t, &done,
+      [&] { return On_Screen("Successful Tree Print") && On_Screen("Press any key...."); },
       kPrinted);
   t.type(" ");
   t.type(kEsc);  // the copies panel again: back to the tree
@@ -337,23 +340,19 @@ TEST_F(PrintMenu, APrinterThatIsNotReadyGivesUnsuccessfulAndTheCopiesPanelAgain)
     t.type(kEnter);
     if (k.item == 0) t.type(kEnter);
     t.type(kF10);
-    t.when_idle(
+    Expect_When_Idle(
+        t, &message,
         [&] {
-          message = On_Screen("The printer is off / printer not connected.") &&
-                    On_Screen("There is a problem with the printer.");
-          EXPECT_TRUE(message) << Screen_Dump();
+          return On_Screen("The printer is off / printer not connected.") &&
+                 On_Screen("There is a problem with the printer.");
         },
         kPrinted);
     t.type(kEsc);
-    t.when_idle([&] {
-      outcome = On_Screen(k.outcome) && On_Screen("Press any key....");
-      EXPECT_TRUE(outcome) << Screen_Dump();
-    });
+    Expect_When_Idle(t, &outcome,
+                     [&] { return On_Screen(k.outcome) && On_Screen("Press any key...."); });
     t.type(" ");
-    t.when_idle([&] {
-      panel = On_Screen("Number of Copies:") && !On_Screen(k.outcome);
-      EXPECT_TRUE(panel) << Screen_Dump();
-    });
+    Expect_When_Idle(t, &panel,
+                     [&] { return On_Screen("Number of Copies:") && !On_Screen(k.outcome); });
     for (int i = 0; i < 4; ++i) t.type(kEsc);
     t.type(kEnter);
     EXPECT_EQ(run.run(), 0);

@@ -36,17 +36,6 @@ void Put_Container(const std::string& path, uint8_t kind, StoredDir top, CFS_For
   CFS_Forget_Container();
 }
 
-// "line 0000" ... one per text line.
-std::string Numbered(int lines) {
-  std::string text;
-  char line[24];
-  for (int i = 0; i < lines; ++i) {
-    std::snprintf(line, sizeof line, "line %04d\r\n", i);
-    text += line;
-  }
-  return text;
-}
-
 // From the bar to the password of C:\NAME.CLF.
 void To_Password(HeadlessTerminal& t) {
   t.type("v", kAfterSplashMs);
@@ -172,7 +161,7 @@ TEST_P(ViewFileWindow, CommandsMoveThroughTheStoredFile) {
 TEST_P(ViewFileWindow, EscDuringTheEndScanStopsItAndTheNextKeyCloses) {
   ProgramRun run;
   Put_Container(run.drive_c() + "/box.clf", CFS_KIND_FILE,
-                StoredDir{"", {{"LONG.TXT", Numbered(3000)}}, {}}, GetParam());
+                StoredDir{"", {{"LONG.TXT", Stored_Numbered_Text(3000)}}, {}}, GetParam());
   auto& t = run.term();
   To_Password(t);
   t.type("secret\r");

@@ -15,18 +15,6 @@ namespace {
 
 const char* const kTargets[] = {"C:\\KORVA", "d:\\Apps\\Korva", "B:\\", "C:\\X;Y=%PATH%"};
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    size_t end = nl == std::string::npos ? text.size() : nl + 1;
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
-  return lines;
-}
-
 std::string Head(const std::string& line) {
   size_t b = 0;
   while (b < line.size() && std::isspace(static_cast<unsigned char>(line[b]))) ++b;
@@ -54,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out = Inst_Edit_Autoexec_Text(old, target);
 
   std::vector<std::string> kept;
-  for (const std::string& l : Lines(old))
+  for (const std::string& l : Inst_Autoexec_Lines(old))
     if (!Quillan(l)) kept.push_back(l);
-  std::vector<std::string> lines = Lines(out);
+  std::vector<std::string> lines = Inst_Autoexec_Lines(out);
   FUZZ_REQUIRE(lines.size() >= kept.size() + 1 && lines.size() <= kept.size() + 2);
   int quillan = 0;
   for (const std::string& l : lines) quillan += Quillan(l);

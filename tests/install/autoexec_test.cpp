@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_drives.h"
@@ -16,6 +17,21 @@
 #include "temp_drive.h"
 
 namespace {
+
+TEST(AutoexecLines, EachLineKeepsItsEnd) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"echo off", {"echo off"}},
+      {"a\r\nb\n\nc", {"a\r\n", "b\n", "\n", "c"}},
+      {"x\r\n", {"x\r\n"}},
+      {std::string("a\0b\n\x1a", 5), {std::string("a\0b\n", 4), "\x1a"}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Inst_Autoexec_Lines(k.text), k.lines) << k.text;
+}
 
 TEST(AddToPath, LineForms) {
   struct Case {

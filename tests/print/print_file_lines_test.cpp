@@ -8,18 +8,6 @@
 
 namespace {
 
-struct First_File final : CFS_Walk_Visitor {
-  CFS_File_Entry entry;
-  int64_t content = -1;
-  bool File(const CFS_File_Entry& e, int64_t pos, int /*depth*/) override {
-    if (content < 0) {
-      entry = e;
-      content = pos + kFileEntrySize;
-    }
-    return true;
-  }
-};
-
 class Abort_After final : public Abort_Poll {
  public:
   explicit Abort_After(int polls) : left_(polls) {}
@@ -35,10 +23,7 @@ class Print_File : public Listing_Test {
   FILE* Store(const std::string& data) {
     top = StoredDir{"TOP", {{"TEXT.TXT", data}}, {}};
     Make(CFS_KIND_TREE, top);
-    First_File found;
-    CFS_Walker walker = CFS_Container_Walker(container, kPassBlockBytes);
-    walker.visitor = &found;
-    EXPECT_TRUE(CFS_Walk_Container(&walker));
+    Stored_First_File found = Stored_Find_First_File(container);
     start = found.content;
     size = static_cast<int32_t>(data.size());
     FILE* stream = CFS_Container_Stream(container);

@@ -1,7 +1,6 @@
 #include "tests/print/setup_fixture.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -11,13 +10,9 @@
 #include "print/printer_setup.h"
 #include "print/printer_setup_ports.h"
 #include "tests/support/build_dir.h"
-#include "tree/dir_tree.h"
-#include "tree/shared_windows.h"
-#include "tree/tree_paths.h"
+#include "tests/tree/tree_windows_fixture.h"
 #include "tree/tree_window.h"
-#include "ui/display.h"
 #include "ui/screen_file.h"
-#include "ui/screens.h"
 
 Fake_Printer* g_fake = nullptr;
 
@@ -27,14 +22,6 @@ namespace {
 constexpr uint16_t kTestAttrs[30] = {0x17, 0x1D, 0x17, 0x30, 0x17, 0x1B, 0x30, 0x07, 0x07, 0x07,
                                      0x30, 0x1B, 0x17, 0x1F, 0x1E, 0x1E, 0x1B, 0x16, 0x1B, 0x3E,
                                      0x3A, 0x4F, 0x07, 0x07, 0x1B, 0x07, 0x07, 0x07, 0x07, 0x4E};
-
-Window Copy(int number) {
-  Window w = Screen_Window(number, 1);
-  if (!w) return nullptr;
-  Window copy = WN_Create(w->rows, w->cols, w->attr);
-  if (copy) copy->image = w->image;
-  return copy;
-}
 
 uint8_t Fake_Status(int printer) {
   g_fake->status_asked.push_back(printer);
@@ -69,19 +56,8 @@ void PrinterSetup::SetUp() {
   // The screen file lies beside the program, as installed.
   Write_Host_File(prog / "cfs_c.nvw", Read_Host_File(Build_File("cfs_c.nvw")));
   ASSERT_TRUE(NVW_ReadScreens((prog_dos + "CFS_C.NVW").c_str(), &NVW_Table));
-  std::memcpy(Attr_Table, kTestAttrs, sizeof kTestAttrs);
-  for (int i = 0; i < 9; ++i) Tree_Attrs[i] = Attr_Table[10 + i];
-  const int menu_entries[5] = {0, 4, 3, 2, 29};
-  for (int i = 0; i < 5; ++i) Menu_Attrs[i] = Attr_Table[menu_entries[i]];
-  const int shared[4] = {7, 2, 4, 3};
-  for (int i = 0; i < 4; ++i) Tree_Windows[i] = Copy(shared[i]);
-  Drive_Frame_Window = Copy(8);
-  Scan_Progress = nullptr;
   DT_WireTreeWindow();
-  DT_InitDrives();
-  DT_GetCwd(Cur_Path);
-  Home_Path[0] = 0;
-  DT_SetHome(Cur_Path);
+  Tree_Windows_Set_Up(kTestAttrs);
   g_fake = &fake;
   PRN_Ports =
       PRN_Setup_Ports{Fake_Open, [] { ++g_fake->closes; }, [] { ++g_fake->resets; }, Fake_Status};
@@ -91,15 +67,7 @@ void PrinterSetup::TearDown() {
   PRN_Shutdown();
   PRN_Ports = PRN_Real_Ports();
   g_fake = nullptr;
-  DT_FreeAll();
-  for (Window& w : Tree_Windows) {
-    WN_Destroy(w);
-    w = nullptr;
-  }
-  WN_Destroy(Drive_Frame_Window);
-  Drive_Frame_Window = nullptr;
-  NVW_FreeScreens(NVW_Table);
-  NVW_Table = nullptr;
+  Tree_Windows_Tear_Down();
   if (had_xdg_)
     setenv("XDG_CONFIG_HOME", saved_xdg_.c_str(), 1);
   else

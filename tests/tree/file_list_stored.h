@@ -10,6 +10,7 @@
 
 #include "container/container.h"
 #include "container/container_buffers.h"
+#include "container/container_walk.h"
 
 struct StoredFile {
   std::string name;
@@ -21,6 +22,18 @@ struct StoredDir {
   std::vector<StoredDir> dirs;
   long position = 0;  // offset of its 18-byte record, filled by the writer
 };
+
+// Text for a stored file: "line 0000\r\n", "line 0001\r\n"... so that line i
+// of the file shows as "line i".
+inline std::string Stored_Numbered_Text(int lines) {
+  std::string text;
+  char line[24];
+  for (int i = 0; i < lines; ++i) {
+    std::snprintf(line, sizeof line, "line %04d\r\n", i);
+    text += line;
+  }
+  return text;
+}
 
 inline void Stored_Buffers() {
   if (!Pass_Block_Buffer) {
@@ -100,4 +113,25 @@ inline FILE* Stored_Cut(FILE* from, long keep) {
   FILE* f = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   return f;
+}
+
+// The first file the walk of an open container meets: its entry and where
+// its content starts.
+struct Stored_First_File {
+  CFS_File_Entry entry;
+  int64_t content = -1;
+};
+
+inline Stored_First_File Stored_Find_First_File(CFS_Container* c) {
+  struct First final : CFS_Walk_Visitor {
+    Stored_First_File found;
+    bool File(const CFS_File_Entry& e, int64_t pos, int /*depth*/) override {
+      if (found.content < 0) found = {e, pos + kFileEntrySize};
+      return true;
+    }
+  } first;
+  CFS_Walker walker = CFS_Container_Walker(c, kPassBlockBytes);
+  walker.visitor = &first;
+  EXPECT_TRUE(CFS_Walk_Container(&walker));
+  return first.found;
 }

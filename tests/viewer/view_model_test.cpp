@@ -6,21 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "container/container_walk.h"
 #include "tests/tree/file_list_stored.h"
 
 namespace {
-
-// "line 0000\r\n" ... : line i of the file is display line i.
-std::string Numbered(int lines) {
-  std::string text;
-  char line[24];
-  for (int i = 0; i < lines; ++i) {
-    std::snprintf(line, sizeof line, "line %04d\r\n", i);
-    text += line;
-  }
-  return text;
-}
 
 std::string Line(int i) {
   char line[24];
@@ -35,18 +23,6 @@ std::string Letters(size_t n) {
   return text;
 }
 
-struct First_File final : CFS_Walk_Visitor {
-  CFS_File_Entry entry;
-  int64_t content = -1;
-  bool File(const CFS_File_Entry& e, int64_t pos, int /*depth*/) override {
-    if (content < 0) {
-      entry = e;
-      content = pos + kFileEntrySize;
-    }
-    return true;
-  }
-};
-
 class View_Model_Test : public ::testing::TestWithParam<CFS_Format> {
  protected:
   void TearDown() override {
@@ -60,10 +36,7 @@ class View_Model_Test : public ::testing::TestWithParam<CFS_Format> {
     top_ = StoredDir{"TOP", {{"TEXT.TXT", data}}, {}};
     container_ = Stored_Container(CFS_KIND_TREE, top_, GetParam());
     EXPECT_NE(container_, nullptr);
-    First_File found;
-    CFS_Walker walker = CFS_Container_Walker(container_, kPassBlockBytes);
-    walker.visitor = &found;
-    EXPECT_TRUE(CFS_Walk_Container(&walker));
+    Stored_First_File found = Stored_Find_First_File(container_);
     EXPECT_EQ(found.entry.size, static_cast<int32_t>(data.size()));
     model_ = std::make_unique<View_Model>(container_, found.content, found.entry);
     EXPECT_TRUE(model_->Ready());
@@ -87,7 +60,7 @@ TEST_P(View_Model_Test, EmptyFileBellsOnEveryMovement) {
 }
 
 TEST_P(View_Model_Test, FifteenLinesAreOnePage) {
-  View_Model& m = Open(Numbered(15));
+  View_Model& m = Open(Stored_Numbered_Text(15));
   EXPECT_EQ(m.Page(1).flags, kPageFirst | kPageLast);
   for (int row = 0; row < kViewRows; ++row) EXPECT_EQ(m.Shown(row), Line(row));
   for (View_Command c : {kViewPgDn, kViewDown, kViewEnd, kViewHome, kViewPgUp, kViewUp})
@@ -119,7 +92,7 @@ TEST_P(View_Model_Test, PageEndingAtTheByteLimit) {
 
 // 100 lines: pages start at lines 0, 15, ..., 90; the last has 10 lines.
 TEST_P(View_Model_Test, PageMovementsOverManyPages) {
-  View_Model& m = Open(Numbered(100));
+  View_Model& m = Open(Stored_Numbered_Text(100));
   struct Step {
     View_Command command;
     int first_line;
@@ -142,7 +115,7 @@ TEST_P(View_Model_Test, PageMovementsOverManyPages) {
 }
 
 TEST_P(View_Model_Test, LinesScrollAcrossPages) {
-  View_Model& m = Open(Numbered(100));
+  View_Model& m = Open(Stored_Numbered_Text(100));
   for (int i = 1; i <= 40; ++i) {
     m.Command(kViewDown);
     ASSERT_EQ(m.Shown(0), Line(i));
@@ -159,7 +132,7 @@ TEST_P(View_Model_Test, LinesScrollAcrossPages) {
 }
 
 TEST_P(View_Model_Test, ShiftBellsAtEitherSide) {
-  View_Model& m = Open(Numbered(3));
+  View_Model& m = Open(Stored_Numbered_Text(3));
   m.Command(kViewRight);
   EXPECT_EQ(m.Shift(), kShiftRight);
   m.Command(kViewRight);
@@ -170,7 +143,7 @@ TEST_P(View_Model_Test, ShiftBellsAtEitherSide) {
 }
 
 TEST_P(View_Model_Test, EndScansOnceAndMovesBackWithoutRescanning) {
-  std::string text = Numbered(3000);  // 33000 bytes, 200 pages
+  std::string text = Stored_Numbered_Text(3000);  // 33000 bytes, 200 pages
   View_Model& m = Open(text);
   uint64_t before = m.Decoded();
   m.Command(kViewEnd);
@@ -198,7 +171,7 @@ TEST_P(View_Model_Test, EndScansOnceAndMovesBackWithoutRescanning) {
 }
 
 TEST_P(View_Model_Test, StoppedEndScanKeepsThePageAndResumes) {
-  View_Model& m = Open(Numbered(300));
+  View_Model& m = Open(Stored_Numbered_Text(300));
   int polls = 0;
   EXPECT_EQ(m.Command(kViewEnd, [&] { return ++polls == 5; }), kPageMore);
   EXPECT_EQ(polls, 5);
