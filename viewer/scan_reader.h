@@ -1,9 +1,11 @@
 #pragma once
-// The End scan's content, read and decoded in large blocks a few blocks
-// ahead of the counting, on a thread of its own: the two then overlap
-// instead of adding up. The cipher is used by that thread alone until the
-// reader is stopped. A content of one or two blocks, or a thread that
-// cannot be had, is read and decoded on the caller's thread.
+// The End scan's content in large blocks, read and decoded a few blocks
+// ahead of the counting: reading, decoding and counting each run on a
+// thread of their own (the counting on the caller's), so the slowest of
+// them sets the pace instead of their sum. Until the reader is stopped the
+// stream belongs to its reading thread and the cipher to its decoding
+// thread. A content of one or two blocks, or threads that cannot be had,
+// is read and decoded on the caller's thread.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +31,9 @@ class Scan_Reader {
   // after the last one. A short read gives the bytes it got and then ends.
   // *failed when the cipher failed (nothing of that block is given).
   const uint8_t* Next(size_t* n, bool* failed);
-  // Ends the reading; the cipher is the caller's again.
+  // Ends the reading; the stream and the cipher are the caller's again.
   void Stop();
-  // Content bytes passed through the decoder (also those read ahead).
+  // Content bytes passed through the decoder (also those decoded ahead).
   uint64_t Decoded();
 
  private:
@@ -41,8 +43,11 @@ class Scan_Reader {
     bool last = false;  // a short read or a failure ends the content here
     bool failed = false;
   };
-  Block Fill(int64_t i);
+  uint8_t* Slot(int64_t i) { return slots_[threaded_ ? i % kSlots : 0].get(); }
+  Block Read(int64_t i);
+  void Decode(int64_t i, Block* b);
   void Reader();
+  void Decoder();
 
   FILE* stream_;
   CFS_Content* content_;
@@ -52,12 +57,14 @@ class Scan_Reader {
   bool ok_ = false;
   bool threaded_ = false;
   std::unique_ptr<uint8_t[]> slots_[kSlots];
-  std::thread thread_;
+  std::thread reader_;
+  std::thread decoder_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  // Guarded by mutex_ while the thread runs:
+  // Guarded by mutex_ while the threads run:
   Block filled_[kSlots];
-  int64_t read_ = 0;      // blocks filled
+  int64_t read_ = 0;      // blocks read
+  int64_t ready_ = 0;     // blocks decoded
   int64_t released_ = 0;  // blocks the caller is done with
   bool quit_ = false;
   uint64_t decoded_ = 0;
