@@ -58,7 +58,7 @@ TEST(Page_Counter, FindsThePagesThePageReaderFinds) {
       // Long runs: several wraps in one run, pages ending inside a run.
       {"runs of many rows", Repeat(Letters(1000) + "\n", 20)},
       {"a run after a short start", "ab\n" + Letters(4000)},
-      {"15 full rows then LF", Repeat(Letters(132 * 15) + "\n", 5)},
+      {"15 full rows then LF", Repeat(Letters(size_t{132} * 15) + "\n", 5)},
       {"a lone CR last of 64 bytes", Repeat(Letters(63) + "\r", 100)},
       {"runs of 15 to 17 before CR LF",
        Repeat(Letters(15) + "\r\n" + Letters(16) + "\r\n" + Letters(17) + "\r\n", 80)},
