@@ -139,8 +139,8 @@ int View_Model::Scan(const std::function<bool()>& stop) {
   const int64_t end = start_ + size_;
   if (fseeko(stream_, at, SEEK_SET) != 0) at = end;
   if (stop && stop()) return kPageMore;
-  // Large blocks decoded ahead on a thread: the scan passes over the whole
-  // content, once.
+  // Large blocks read and decoded ahead on threads of their own: the scan
+  // passes over the whole content, once.
   Scan_Reader reader(stream_, &content_, end - at, kScanRead);
   if (!reader.ok()) return kPageNoMemory;
   auto finish = [&](int result) {
