@@ -14,6 +14,10 @@ class Page_Counter {
   size_t Feed(const uint8_t* bytes, size_t n, bool* done);
 
  private:
+  // Takes the 64 bytes at p up to a tab or the page's end; how many.
+  size_t Window(const uint8_t* p);
+  // Takes up to n one-column bytes, fewer when the page fills; how many.
+  size_t Take_Run(size_t n);
   void Next_Row() {
     ++row_;
     column_ = 0;

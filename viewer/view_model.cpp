@@ -6,11 +6,12 @@
 
 #include "container/state_table.h"
 #include "viewer/page_counter.h"
+#include "viewer/scan_reader.h"
 #include "viewer/split_lines.h"
 
 namespace {
 
-// Bytes of one read of the End scan.
+// Bytes of one block of the End scan.
 constexpr size_t kScanRead = 1u << 20;
 
 }  // namespace
@@ -133,34 +134,40 @@ int View_Model::Scan(const std::function<bool()>& stop) {
   int64_t pos = marks_[current_].position;
   uint32_t block = 0;
   if (!CFS_Content_Seek(&content_, static_cast<uint32_t>(pos - start_), &block)) return kPageBeyond;
-  int64_t at = start_ + block;  // where the next read starts
+  int64_t at = start_ + block;  // where the next block starts
   size_t skip = static_cast<size_t>(pos - at);
   const int64_t end = start_ + size_;
   if (fseeko(stream_, at, SEEK_SET) != 0) at = end;
-  // Large reads: the scan passes over the whole content, once.
-  std::vector<uint8_t> buffer(kScanRead);
-  Page_Counter counter;
   if (stop && stop()) return kPageMore;
-  while (at < end) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(end - at, kScanRead));
-    size_t got = std::fread(buffer.data(), 1, want, stream_);
-    if (got <= skip) break;
-    if (!CFS_Content_Decode(&content_, buffer.data(), buffer.data(), got)) return kPageNoMemory;
-    decoded_ += got;
+  // Large blocks read and decoded ahead on threads of their own: the scan
+  // passes over the whole content, once.
+  Scan_Reader reader(stream_, &content_, end - at, kScanRead);
+  if (!reader.ok()) return kPageNoMemory;
+  auto finish = [&](int result) {
+    reader.Stop();
+    decoded_ += reader.Decoded();
+    return result;
+  };
+  Page_Counter counter;
+  for (;;) {
+    size_t got = 0;
+    bool failed = false;
+    const uint8_t* data = reader.Next(&got, &failed);
+    if (failed) return finish(kPageNoMemory);
+    if (!data || got <= skip) break;
     size_t i = skip;
     skip = 0;
     for (;;) {
       bool done = false;
-      i += counter.Feed(buffer.data() + i, got - i, &done);
+      i += counter.Feed(data + i, got - i, &done);
       if (!done) break;
       current_ = Link(current_, at + static_cast<int64_t>(i));
-      if (stop && stop()) return kPageMore;
+      if (stop && stop()) return finish(kPageMore);
     }
     at += static_cast<int64_t>(got);
-    if (got < want) break;  // what could be read ends here
   }
   marks_[current_].end = true;
-  return kPageAtEnd;
+  return finish(kPageAtEnd);
 }
 
 int View_Model::End(const std::function<bool()>& stop) {

@@ -6,25 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "viewer/split_lines.h"
+#include "tests/viewer/page_starts.h"
 
 namespace {
-
-// Page starts as the page reader finds them: Split_Lines over at most one
-// page's bytes from each start until a page takes every byte left.
-std::vector<size_t> Reader_Starts(const std::string& text) {
-  std::vector<size_t> starts{0};
-  auto bytes = reinterpret_cast<const uint8_t*>(text.data());
-  for (;;) {
-    size_t pos = starts.back();
-    auto n = static_cast<int32_t>(std::min<size_t>(text.size() - pos, kPageBytes));
-    int32_t rest = n;
-    View_Page page;
-    Split_Lines(&page, bytes + pos, &rest, false);
-    if (rest == 0) return starts;
-    starts.push_back(pos + static_cast<size_t>(n - rest));
-  }
-}
 
 // The same from the counter, fed in pieces of `piece` bytes.
 std::vector<size_t> Counter_Starts(const std::string& text, size_t piece) {
@@ -50,6 +34,13 @@ std::string Repeat(const std::string& unit, size_t times) {
   return s;
 }
 
+// Printable bytes without line ends.
+std::string Letters(size_t n) {
+  std::string text(n, ' ');
+  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('A' + i % 26);
+  return text;
+}
+
 TEST(Page_Counter, FindsThePagesThePageReaderFinds) {
   struct Case {
     const char* what;
@@ -64,12 +55,22 @@ TEST(Page_Counter, FindsThePagesThePageReaderFinds) {
       {"a CR at a page's end", Repeat("line\r", 14) + Repeat("end\r\nline\r", 100)},
       {"no line end at all", std::string(5000, 'q')},
       {"exactly 15 lines", Repeat("fifteen\r\n", 15)},
+      // Long runs: several wraps in one run, pages ending inside a run.
+      {"runs of many rows", Repeat(Letters(1000) + "\n", 20)},
+      {"a run after a short start", "ab\n" + Letters(4000)},
+      {"15 full rows then LF", Repeat(Letters(size_t{132} * 15) + "\n", 5)},
+      {"a lone CR last of 64 bytes", Repeat(Letters(63) + "\r", 100)},
+      {"runs of 15 to 17 before CR LF",
+       Repeat(Letters(15) + "\r\n" + Letters(16) + "\r\n" + Letters(17) + "\r\n", 80)},
+      {"tabs at the wrap",
+       Repeat(Letters(131) + "\t" + Letters(124) + "\t" + Letters(132) + "\tx\r\n", 30)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<size_t> expected = Reader_Starts(c.text);
     EXPECT_GT(expected.size(), c.what == std::string("exactly 15 lines") ? 0U : 1U);
-    for (size_t piece : {size_t{1}, size_t{7}, size_t{128}, size_t{1000}, c.text.size()})
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{15}, size_t{16}, size_t{17}, size_t{128},
+                         size_t{1000}, c.text.size()})
       EXPECT_EQ(Counter_Starts(c.text, piece), expected) << "pieces of " << piece;
   }
 }

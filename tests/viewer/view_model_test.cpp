@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/tree/file_list_stored.h"
+#include "tests/viewer/page_starts.h"
 
 namespace {
 
@@ -179,6 +180,39 @@ TEST_P(View_Model_Test, StoppedEndScanKeepsThePageAndResumes) {
   EXPECT_EQ(m.Command(kViewEnd, [] { return false; }), kPageAtEnd);
   EXPECT_EQ(m.Shown(0), Line(285));
   EXPECT_EQ(m.Page(1).flags & kPageLast, kPageLast);
+}
+
+// More than two of the scan's 1 MiB blocks, so the decoding runs ahead on
+// its own thread: long runs, tabs, and a CR LF split by a block's edge.
+std::string Several_Blocks() {
+  std::string text;
+  for (int i = 0; text.size() < (1u << 20) - 400; ++i)
+    text += Line(i) + (i % 7 == 0 ? "\t" + Letters(300) : "") + "\r\n";
+  text += Letters((1u << 20) - 1 - text.size()) + "\r\n";  // CR last in the block, LF first
+  while (text.size() < (3u << 20) + 5000) text += Letters(131) + "\t\t" + Numbered(3) + "\n";
+  return text;
+}
+
+TEST_P(View_Model_Test, EndOverSeveralBlocksMarksThePagesThePageReaderFinds) {
+  const std::string text = Several_Blocks();
+  ASSERT_EQ(text.substr((1u << 20) - 1, 2), "\r\n");
+  const std::vector<size_t> starts = Reader_Starts(text);
+  View_Page last;
+  int32_t rest = static_cast<int32_t>(text.size() - starts.back());
+  Split_Lines(&last, reinterpret_cast<const uint8_t*>(text.data()) + starts.back(), &rest, true);
+
+  View_Model& m = Open(text);
+  int polls = 0;
+  EXPECT_EQ(m.Command(kViewEnd, [&] { return ++polls == 3000; }), kPageMore);
+  const size_t known = m.Marks();
+  ASSERT_GT(known, 1U);
+  ASSERT_LT(known, starts.size());
+  // The next End goes on from the last mark known, not from the start.
+  uint64_t before = m.Decoded();
+  EXPECT_EQ(m.Command(kViewEnd, [] { return false; }), kPageAtEnd);
+  EXPECT_LE(m.Decoded() - before, text.size() - starts[known - 1] + 2 * (kPageBytes + kCfsBlock));
+  EXPECT_EQ(m.Marks(), starts.size());
+  for (int row = 0; row < kViewRows; ++row) EXPECT_EQ(m.Shown(row), last.lines[row]) << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, View_Model_Test,
