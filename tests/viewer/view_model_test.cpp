@@ -189,7 +189,8 @@ std::string Several_Blocks() {
   for (int i = 0; text.size() < (1u << 20) - 400; ++i)
     text += Line(i) + (i % 7 == 0 ? "\t" + Letters(300) : "") + "\r\n";
   text += Letters((1u << 20) - 1 - text.size()) + "\r\n";  // CR last in the block, LF first
-  while (text.size() < (3u << 20) + 5000) text += Letters(131) + "\t\t" + Numbered(3) + "\n";
+  while (text.size() < (3u << 20) + 5000)
+    text += Letters(131) + "\t\t" + Stored_Numbered_Text(3) + "\n";
   return text;
 }
 
