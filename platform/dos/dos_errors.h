@@ -15,10 +15,22 @@ constexpr int kDosInvalidDrive = 15;
 constexpr int kDosCurrentDirectory = 16;
 constexpr int kDosNotSameDevice = 17;
 constexpr int kDosNoMoreFiles = 18;
+constexpr int kDosWriteProtected = 19;  // a read-only file system
 constexpr int kDosDataError = 23;  // what was written does not read back right
-constexpr int kDosWriteFault = 29;
+constexpr int kDosWriteFault = 29;  // an I/O error
 constexpr int kDosGeneralFailure = 31;
+constexpr int kDosDiskFull = 39;  // DOS 4: insufficient disk space
 constexpr int kDosFileExists = 80;
+constexpr int kDosPathTooLong = 206;  // a host name or path over the host's limit
 
 // The error number of the last failed call of the layer.
 int Dos_LastError();
+
+// The error number of a host errno, for files outside the layer (the
+// command line's standard output).
+int Dos_ErrorOfErrno(int err);
+
+// What a message says of a failure: "the disk is full", "access denied".
+// A path that cannot be a DOS path (260 bytes with its NUL) is named as
+// too long whatever the number; path may be null.
+const char* Dos_Cause(int dos_error, const char* path = nullptr);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "tests/support/build_dir.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -30,9 +31,9 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
 }
 
 int Temp_Fd() {
-  char name[] = "/tmp/cofferlok-run-XXXXXX";
-  int fd = mkstemp(name);
-  if (fd >= 0) unlink(name);
+  std::string name = Temp_Folder::Base() + "/cofferlok-run-XXXXXX";
+  int fd = mkstemp(name.data());
+  if (fd >= 0) unlink(name.c_str());
   return fd;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos/dos_drives.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 
 // Names typed in the dialogue reach files through the drive table.
 TEST(FileAccess, TypedNamesGoThroughTheDriveTable) {
-  fs::path root = fs::temp_directory_path() / ("pdefine_files_" + std::to_string(getpid()));
-  fs::remove_all(root);
+  Temp_Folder folder("pdefine-files");
+  fs::path root = folder.path();
   fs::create_directories(root / "cur");
   fs::create_directories(root / "other");
   std::string message;
@@ -43,7 +44,6 @@ TEST(FileAccess, TypedNamesGoThroughTheDriveTable) {
   }
   EXPECT_EQ(nullptr, Pd_OpenFile("Q:none.pd", "rb"));  // no such drive
   EXPECT_EQ(nullptr, Pd_OpenFile("missing.pd", "rb"));
-  fs::remove_all(root);
 }
 
 }  // namespace
