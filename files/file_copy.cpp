@@ -108,8 +108,7 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
   }
   // Only the file the user agreed to overwrite is replaced.
   if (int commit_error = out.Commit(exists ? &old_id : nullptr)) {
-    ctx.Print("Error writing %s: %s.\n", target.c_str(),
-              Dos_Cause(commit_error, target.c_str()));
+    ctx.Print("Error writing %s: %s.\n", target.c_str(), Dos_Cause(commit_error, target.c_str()));
     return Step::kStop;
   }
   ctx.Print("Done.\n");

@@ -47,8 +47,7 @@ bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_
   if (!CFS_Begin_Container(run.out, CFS_Pass_Buffer)) {
     run.container.Discard();
     run.out = nullptr;
-    run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path,
-                  Protect_Write_Cause(run));
+    run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path, Protect_Write_Cause(run));
     return false;
   }
   return true;

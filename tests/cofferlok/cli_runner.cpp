@@ -82,7 +82,13 @@ Cli_Result Run_Cofferlok(const std::vector<std::string>& args, const Cli_Run_Opt
       int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
     }
-    dup2(out, 1);
+    if (!options.stdout_file.empty()) {
+      int fd = open(options.stdout_file.c_str(), O_WRONLY);
+      if (fd < 0) _exit(126);
+      dup2(fd, 1);
+    } else {
+      dup2(out, 1);
+    }
     if (!options.err_on_terminal) dup2(err, 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());

@@ -33,6 +33,7 @@
 #endif
 #ifdef SUITE_ASAN
 #include <sanitizer/asan_interface.h>
+
 #include "tests/support/temp_folder.h"
 #endif
 

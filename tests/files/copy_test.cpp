@@ -91,7 +91,8 @@ TEST_F(Files_Test, MissingSourceEndsTheRunWithItsLine) {
   CFS_Copy_Chosen(source, target, io);
   CFS_FreeSel(source);
   CFS_FreeSel(target);
-  EXPECT_EQ(sink.text, "Copying A.TXT...Error opening A.TXT for reading: the file was not found.\nUser "
+  EXPECT_EQ(sink.text,
+            "Copying A.TXT...Error opening A.TXT for reading: the file was not found.\nUser "
             "Aborted...\n");
   EXPECT_TRUE(d.Names().empty());
 }

@@ -295,7 +295,8 @@ const Failure_Case kCases[] = {
      {},
      0,
      Read_Fault,
-     "Protecting C:\\DOCS\\A.TXT. Error reading C:\\DOCS\\A.TXT: a read or write error.\nDeleting D:\\BOX.CLF.\n",
+     "Protecting C:\\DOCS\\A.TXT. Error reading C:\\DOCS\\A.TXT: a read or write error.\nDeleting "
+     "D:\\BOX.CLF.\n",
      kFailed,
      1,
      Left::kNone,

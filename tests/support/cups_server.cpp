@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
