@@ -109,7 +109,9 @@ int Protect_Container::Commit(const Dos_FileId* replace, uint32_t entries) {
   stream_ = nullptr;
   if (!finished) {
     Discard();
-    return error_ ? error_ : kDosWriteFault;
+    // A write the stream made itself failed in the layer before the temporary.
+    int err = error_ ? error_ : Dos_LastError();
+    return err ? err : kDosWriteFault;
   }
   int fd = temp_.Fd();
   auto check = [entries, fd](FILE* on_disk) {
