@@ -53,9 +53,12 @@ struct Cause {
 };
 
 const Cause kCauses[] = {
-    {ENOSPC, "the disk is full"},           {EDQUOT, "the disk is full"},
-    {EIO, "a read or write error"},         {EACCES, "access denied"},
-    {EPERM, "access denied"},               {EROFS, "the disk is write-protected"},
+    {ENOSPC, "the disk is full"},
+    {EDQUOT, "the disk is full"},
+    {EIO, "a read or write error"},
+    {EACCES, "access denied"},
+    {EPERM, "access denied"},
+    {EROFS, "the disk is write-protected"},
     {ENAMETOOLONG, "the path is longer than 260 characters"},
 };
 
@@ -127,6 +130,32 @@ TEST_F(Failure_Causes, EveryWriterNamesTheFileAndTheCause) {
       std::remove((d / "quarterly report.txt").c_str());
     }
   }
+}
+
+// A directory so deep that no file name fits into a path below it: the
+// listing that cannot be made is named with why, and nothing is lost.
+TEST_F(Failure_Causes, DirectoryWithNoRoomForANameIsNamed) {
+  std::string rel, dos = "C:";
+  for (int i = 1; i <= 28; ++i) {
+    std::string name = "direct" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    rel += (rel.empty() ? "" : "/") + name;
+    c.Dir(rel);
+    if (i <= 20) c.File(rel + "/notes.txt", "level " + std::to_string(i));
+    dos += "\\DIRECT" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  }
+  c.Dir(rel + "/abc");  // C:\DIRECT01\...\DIRECT28\ABC: 258 characters
+  c.File(rel + "/abc/deep.txt", "deepest");
+  std::string pattern = dos + "\\ABC\\*.*";
+  ASSERT_EQ(pattern.size(), 262u);
+  EXPECT_EQ(Protect_Dir("C:\\DIRECT01"), Op_Outcome::kFailed);
+  EXPECT_NE(
+      sink.text.find("Error reading " + pattern + ": the path is longer than 260 characters.\n"),
+      std::string::npos)
+      << sink.text;
+  EXPECT_NE(sink.text.find("Error protecting directory.\n"), std::string::npos) << sink.text;
+  EXPECT_FALSE(d.Exists("box.clf"));
+  EXPECT_EQ(c.Read(rel + "/abc/deep.txt"), "deepest");
+  EXPECT_EQ(c.Read("direct01/notes.txt"), "level 1");
 }
 
 // A DOS path has room for 259 characters: a longer one is named as such,
