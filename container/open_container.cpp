@@ -8,6 +8,7 @@
 #include "container/container_buffers.h"
 #include "container/container_header.h"
 #include "container/prefetch.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/secret/secret_buffer.h"
 
@@ -110,9 +111,10 @@ CFS_Walker CFS_Container_Walker(const CFS_Container* c, int64_t from) {
 
 CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& report) {
   const char* path = Container_Path ? Container_Path : "";
-  FILE* stream = Dos_FOpen(path, "rb");
+  int err = 0;
+  FILE* stream = Dos_FOpen(path, "rb", &err);
   if (!stream) {
-    Sink_Printf(&report, "Error Opening: %s\n", path);
+    Sink_Printf(&report, "Error Opening: %s\n%s", path, Dos_Cause_Line(err, path).c_str());
     return nullptr;
   }
   CFS_Header_Info info;

@@ -71,7 +71,9 @@ bool Enter_Dir(Restore_Walk& w, const char* name, const std::string& host) {
   } else {
     w.ctx.Print("Making directory (%s).\n", name);
     if (int err = Dos_MkDirLeafDurable(".", leaf.c_str())) {
-      w.ctx.Print("Error making directory (%s): %s.\n", name, Dos_Cause(err));
+      std::string here;
+      Dos_GetCwd(-1, &here);
+      w.ctx.Print("Error making directory (%s): %s.\n", name, Dos_Cause_In(err, here));
       return false;
     }
   }

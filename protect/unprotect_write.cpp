@@ -6,6 +6,7 @@
 #include "container/content_pump.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream_io.h"
 #include "platform/dos/dos_temp_file.h"
 #include "protect/unprotect_walk.h"
@@ -21,7 +22,12 @@ std::string Target_Of(const CFS_File_Entry& e) {
 
 bool Write_Failed(Restore_Walk& w, const CFS_File_Entry& e, int err) {
   std::string target = Target_Of(e);
-  w.ctx.Print("Error writing %s: %s.\n", target.c_str(), Dos_Cause(err, target.c_str()));
+  std::string dir;
+  Dos_GetCwd(-1, &dir);
+  const char* cause = target.size() >= static_cast<size_t>(kPathSize)
+                          ? Dos_Cause(err, target.c_str())
+                          : Dos_Cause_In(err, dir);
+  w.ctx.Print("Error writing %s: %s.\n", target.c_str(), cause);
   return false;
 }
 

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 
 #include "platform/dos/dos_errors.h"
@@ -51,4 +52,17 @@ const char* Dos_Cause(int dos_error, const char* path) {
     default:
       return "a read or write error";
   }
+}
+
+std::string Dos_Cause_Line(int dos_error, const char* path) {
+  std::string line = Dos_Cause(dos_error, path);
+  line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+  return line + ".\n";
+}
+
+const char* Dos_Cause_In(int dos_error, const std::string& dir) {
+  // "\" and an 8.3 name, with the NUL.
+  if (dos_error == kDosPathNotFound && dir.size() + 1 + 12 >= static_cast<size_t>(kPathSize))
+    return Dos_Cause(kDosPathTooLong);
+  return Dos_Cause(dos_error);
 }

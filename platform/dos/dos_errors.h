@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // DOS error numbers (INT 21h, AX after a failed call). The layer reports
 // these, never errno values or exceptions.
@@ -34,3 +35,8 @@ int Dos_ErrorOfErrno(int err);
 // A path that cannot be a DOS path (260 bytes with its NUL) is named as
 // too long whatever the number; path may be null.
 const char* Dos_Cause(int dos_error, const char* path = nullptr);
+// The same as a line of its own: "The disk is full.\n".
+std::string Dos_Cause_Line(int dos_error, const char* path = nullptr);
+// For a name that could not be made in the DOS directory `dir`: a
+// directory whose path leaves no room for a DOS name below it is too long.
+const char* Dos_Cause_In(int dos_error, const std::string& dir);
