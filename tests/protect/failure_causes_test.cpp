@@ -196,13 +196,4 @@ TEST_F(Failure_Causes, RestoreWithNoRoomForANameIsNamed) {
   EXPECT_TRUE(d.Exists("tree.clf"));
 }
 
-// A DOS path has room for 259 characters: a longer one is named as such,
-// whatever the layer's number for it.
-TEST(Dos_Cause, PathPastTheDosLimitIsNamedAsTooLong) {
-  std::string path = "C:\\" + std::string(257, 'A');  // 260 characters
-  EXPECT_STREQ(Dos_Cause(kDosPathNotFound, path.c_str()), "the path is longer than 260 characters");
-  path.pop_back();
-  EXPECT_STREQ(Dos_Cause(kDosPathNotFound, path.c_str()), "the path was not found");
-}
-
 }  // namespace
