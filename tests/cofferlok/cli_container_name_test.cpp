@@ -28,7 +28,9 @@ TEST_F(CliContainerName, ProtectMakesTheContainerUnderTheNameGiven) {
   } cases[] = {
       {"d", "d/PROJ.CLF", {"PROJ.CLF"}, "C:\\D\\PROJ.CLF"},
       {"", "my-backup-2027.clf", {}, "C:\\my-backup-2027.clf"},
-      {"Backups 2027", "Backups 2027/Whole Project.Clf", {"Whole Project.Clf"},
+      {"Backups 2027",
+       "Backups 2027/Whole Project.Clf",
+       {"Whole Project.Clf"},
        "C:\\BACKUP~1\\Whole Project.Clf"},
   };
   for (const Case& k : cases) {

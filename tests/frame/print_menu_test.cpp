@@ -310,8 +310,9 @@ TEST_F(PrintMenu, PrintDirectoryPrintsTheChosenBranches) {
   EXPECT_EQ(Count(out, "Directory Tree"), 3u);
 }
 
-// The copies field takes digits only: letters typed around a digit are
-// refused, so the count is the digit, never a silent 0 that prints nothing.
+// The copies field takes digits only: letters and a minus typed around a
+// digit are refused, so the count is the digit, never a silent 0 that
+// prints nothing.
 TEST_F(PrintMenu, TheCopiesFieldRefusesLettersInBothItems) {
   struct Case {
     int item;
@@ -339,7 +340,7 @@ TEST_F(PrintMenu, TheCopiesFieldRefusesLettersInBothItems) {
     t.type("Open Sesame\r");
     t.type(kEnter);                   // TOP
     if (k.item == 0) t.type(kEnter);  // A.TXT
-    t.type("x2Y");
+    t.type("x-2Y");
     Expect_When_Idle(t, &typed, [&] { return On_Screen("Number of Copies: 2  "); });
     t.type(kF10);
     Expect_When_Idle(

@@ -43,8 +43,8 @@ class Protect_Host_Name : public Protect_Test {
 };
 
 TEST_F(Protect_Host_Name, TheContainerHasTheNameAsGiven) {
-  for (std::string leaf : {"PROJ.CLF", "my-backup-2027.clf", "Backup Of 2027 (all).Clf",
-                           "back\\slash.clf"}) {
+  for (std::string leaf :
+       {"PROJ.CLF", "my-backup-2027.clf", "Backup Of 2027 (all).Clf", "back\\slash.clf"}) {
     SCOPED_TRACE(leaf);
     Empty(d);
     Make_Docs();
