@@ -50,7 +50,8 @@ bool KnownMethod(const char* method) {
 
 uint16_t Dos_LzhCrc(uint16_t crc, const void* data, size_t n) {
   const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) crc = static_cast<uint16_t>(kCrcTable[(crc ^ p[i]) & 0xff] ^ (crc >> 8));
+  for (size_t i = 0; i < n; ++i)
+    crc = static_cast<uint16_t>(kCrcTable[(crc ^ p[i]) & 0xff] ^ (crc >> 8));
   return crc;
 }
 
