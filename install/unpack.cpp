@@ -115,13 +115,13 @@ int Inst_Unpack(const char* source_drive, const char* target_path, Inst_LoadErro
   if (mkdir == kDosPathNotFound) return -4;
   std::string full = target;
   Dos_FullPath(target.c_str(), &full);
-  if (Dos_ChDir(target.c_str()) != 0) return -3;
-
-  int result = Unpack(std::string(source_drive).substr(0, 2) + "\\", why);
+  int result = Dos_ChDir(target.c_str()) != 0
+                   ? -3
+                   : Unpack(std::string(source_drive).substr(0, 2) + "\\", why);
   // A directory made for an installation that failed goes again while
   // nothing was unpacked into it (it is removed only when empty).
   if (mkdir == 0 && (result < 0 || result >= 2) && Dos_ChDir(before.c_str()) == 0 &&
-      Dos_RmDirIfSame(full.c_str(), made) != 0)
+      Dos_RmDirIfSame(full.c_str(), made) != 0 && result != -3)
     Dos_ChDir(target.c_str());
   return result;
 }

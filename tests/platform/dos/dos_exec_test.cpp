@@ -158,7 +158,7 @@ TEST_F(DosExecTest, HostileArchivesWriteOnlyOrdinaryFilesInsideTheDirectory) {
   TempDir elsewhere;
   mode_t mask = umask(0);
   umask(mask);
-  const std::string link = c / "korva/BIN";
+  const std::string link = c / "korva/bin";  // the name a new BIN gets
   struct Case {
     const char* what;
     std::string archive;
