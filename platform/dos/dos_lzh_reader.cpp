@@ -89,17 +89,25 @@ la_int64_t SkipBytes(struct archive*, void* client, la_int64_t request) {
   return static_cast<la_int64_t>(skip);
 }
 
-struct archive* OpenArchive(Dos_LzhSource* s) {
+// A reading from the start: 0, 8 without memory, 11 when libarchive takes
+// the bytes for no LZH archive (or cannot read them).
+int OpenArchive(Dos_LzhSource* s, struct archive** out) {
+  *out = nullptr;
   s->pos = 0;
   s->err = 0;
   struct archive* a = archive_read_new();
-  if (!a) return nullptr;
-  if (archive_read_support_format_lha(a) != ARCHIVE_OK ||
-      archive_read_open2(a, s, nullptr, ReadBlock, SkipBytes, nullptr) != ARCHIVE_OK) {
+  if (!a) return kDosNoMemory;
+  if (archive_read_support_format_lha(a) != ARCHIVE_OK) {
     archive_read_free(a);
-    return nullptr;
+    return kDosNoMemory;
   }
-  return a;
+  if (archive_read_open2(a, s, nullptr, ReadBlock, SkipBytes, nullptr) != ARCHIVE_OK) {
+    bool memory = archive_errno(a) == ENOMEM;
+    archive_read_free(a);
+    return memory ? kDosNoMemory : kDosBadFormat;
+  }
+  *out = a;
+  return 0;
 }
 
 }  // namespace
@@ -118,8 +126,7 @@ bool Dos_LzhReader::Start() {
   Finish();
   next_ = 0;
   broken_ = false;
-  data_ = OpenArchive(source_);
-  return data_ != nullptr;
+  return OpenArchive(source_, &data_) == 0;
 }
 
 int Dos_LzhReader::Open(FILE* archive) {
@@ -148,8 +155,8 @@ int Dos_LzhReader::Open(FILE* archive) {
   if (!source_->block) return dos_host::Fail(kDosNoMemory);
 
   // libarchive's reading of the headers, member for member.
-  struct archive* a = OpenArchive(source_);
-  if (!a) return dos_host::Fail(source_->err ? kDosBadFormat : kDosNoMemory);
+  struct archive* a = nullptr;
+  if (int err = OpenArchive(source_, &a)) return dos_host::Fail(err);
   std::vector<Dos_LzhEntry> entries;
   bool agree = true;
   for (size_t i = 0;; ++i) {

@@ -139,7 +139,8 @@ class Unpack_Faults : public ::testing::Test {
     std::vector<Lzh_Member_Text> files = KorvaFiles();
     // Large enough to be written in several blocks.
     std::string big;
-    for (int i = 0; big.size() < 300000; ++i) big += "line " + std::to_string(i * 7919 % 10007) + "\r\n";
+    for (int i = 0; big.size() < 300000; ++i)
+      big += "line " + std::to_string(i * 7919 % 10007) + "\r\n";
     files.push_back({"BIG.DAT", big});
     archive_ = LzhOf(2, files);
     a.File("KORVA.LZH", archive_);
@@ -224,7 +225,8 @@ TEST_F(Unpack_Faults, ACrashOrAPowerCutAtAnyCallLeavesNoPartOfAFile) {
         first_fault = std::string("crash ") + when + " call " + std::to_string(calls) + ": " + why;
       Tree cut = disk.After_Cut();
       if (first_fault.empty() && !Sound(cut, &why))
-        first_fault = std::string("power cut ") + when + " call " + std::to_string(calls) + ": " + why;
+        first_fault =
+            std::string("power cut ") + when + " call " + std::to_string(calls) + ": " + why;
       if (cut["AUTOEXEC.BAT"] == kNew) ++cuts_after_edit;
     };
     Dos_WatchCalls([&](Dos_Call kind, int fd) {

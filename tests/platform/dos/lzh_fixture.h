@@ -139,11 +139,13 @@ inline std::string RenamedFirstMember(const std::string& name) {
 }
 
 // An archive of the given files at a header level, made with jlha in a
-// folder of its own (names with '/' go into subdirectories).
-inline std::string LzhOf(int level, const std::vector<Lzh_Member_Text>& files) {
+// folder of its own (names with '/' go into subdirectories); `options` are
+// jlha's ("o6" for -lh6-, "z" to store).
+inline std::string LzhOf(int level, const std::vector<Lzh_Member_Text>& files,
+                         const std::string& options = "") {
   TempDir work;
   work.Dir("src");
-  std::vector<std::string> argv = {"jlha", "a" + std::to_string(level), "../out.lzh"};
+  std::vector<std::string> argv = {"jlha", "a" + options + std::to_string(level), "../out.lzh"};
   for (const Lzh_Member_Text& m : files) {
     std::string name = m.name;
     for (size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
