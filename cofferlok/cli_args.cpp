@@ -206,8 +206,10 @@ std::string Cli_Help() {
       "                     Printer) is used\n"
       "  --copies N         print, print-tree: 0 to 999 copies (1 without it)\n"
       "\n"
-      "Paths are host paths; DOS_DRIVES, CLF_FORMAT and DOS_NAME_CASE apply as in\n"
-      "the menus. Messages go to standard output, errors to standard error.\n"
+      "Paths are host paths and keep their spelling: a new container is made under\n"
+      "the name given. DOS_DRIVES and CLF_FORMAT apply as in the menus, and\n"
+      "DOS_NAME_CASE to what unprotect names by DOS names. Messages go to standard\n"
+      "output, errors to standard error.\n"
       "Exit status: 0 done, 1 failed, 2 bad usage, 130 interrupted.\n";
   return text;
 }

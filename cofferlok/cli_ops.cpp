@@ -60,10 +60,17 @@ bool Map(const std::string& operand, Cli_Path_Role role, std::string* dos, Cli_U
 
 int Cli_Protect(const Cli_Command& command, Cli_User_Io& cli, const std::string& prog_host_dir) {
   const std::string& operand = command.operands[0];
-  std::string source, container;
-  if (!Map(operand, Cli_Path_Role::kSource, &source, cli) ||
-      !Map(command.operands[1], Cli_Path_Role::kNewContainer, &container, cli))
+  std::string source;
+  Protect_Options options;
+  options.keep = command.keep;
+  std::string error;
+  if (!Map(operand, Cli_Path_Role::kSource, &source, cli)) return kExitFailed;
+  // The container keeps the name as given ("PROJ.CLF", "my-backup-2027.clf").
+  if (!Cli_New_Container_Path(command.operands[1], &options.container_dir, &options.container_leaf,
+                              &error)) {
+    Sink_Printf(&cli.errors, "cofferlok: %s\n", error.c_str());
     return kExitFailed;
+  }
   if (source.size() == 3 && Whole_Host_Drive(source, prog_host_dir)) {
     Sink_Printf(&cli.errors,
                 "cofferlok: %s: drive %.2s is the host's root folder or holds the program's "
@@ -78,7 +85,9 @@ int Cli_Protect(const Cli_Command& command, Cli_User_Io& cli, const std::string&
   if (!cli.password.Get_Password(CFS_Pass_Buffer, directory ? "Enter Password to Protect Directory"
                                                             : "Enter Password to protect CLF"))
     return Cli_Interrupted() ? kExitInterrupted : kExitFailed;
-  snprintf(Container_Path, kPathSize, "%s", container.c_str());
+  const std::string& dir = options.container_dir;
+  snprintf(Container_Path, kPathSize, "%s%s%s", dir.c_str(), dir.back() == '\\' ? "" : "\\",
+           options.container_leaf.c_str());
   Start_Tree();
   uint8_t kind = 0;
   Sel_List* selection = Sel_FromPath(source.c_str(), &kind);
@@ -88,10 +97,7 @@ int Cli_Protect(const Cli_Command& command, Cli_User_Io& cli, const std::string&
   } else {
     // The container's folder must be in the tree: protect refuses a
     // container inside the tree it stores by looking it up there.
-    size_t slash = container.rfind('\\');
-    DT_AddPath(container.substr(0, slash == 2 ? 3 : slash).c_str());
-    Protect_Options options;
-    options.keep = command.keep;
+    DT_AddPath(dir.c_str());
     Op_Outcome outcome = Op_Outcome::kFailed;
     if (kind == CFS_KIND_FILE)
       CFS_Protect_File(selection, cli.io, options, &outcome);

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_host_leaf.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_stream.h"
 
 namespace {
@@ -49,6 +51,39 @@ std::string Check_Role(const std::string& host, Cli_Path_Role role) {
 }
 
 }  // namespace
+
+bool Cli_New_Container_Path(const std::string& operand, std::string* dos_dir, std::string* leaf,
+                            std::string* error) {
+  std::string path = operand;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return Fail(error, operand, "the working directory is gone");
+    path = Join(cwd, path);
+  }
+  size_t slash = path.rfind('/');
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  std::string name = path.substr(slash + 1);
+  if (!Dos_HostLeafValid(name.c_str())) return Fail(error, operand, "is no file name");
+  std::string real_parent;
+  if (!Real(parent, &real_parent)) return Fail(error, operand, strerror(errno));
+  std::string why = Check_Role(Join(real_parent, name), Cli_Path_Role::kNewContainer);
+  if (!why.empty()) return Fail(error, operand, why);
+  std::string folder;
+  if (!Dos_FromHostPath(real_parent, &folder)) {
+    std::string message;
+    if (Dos_DriveForHost(real_parent, &message) < 0) return Fail(error, operand, message);
+    if (!Dos_FromHostPath(real_parent, &folder))
+      return Fail(error, operand, "has no DOS path (longer than 259 characters?)");
+  }
+  // Room for the DOS name the file will show under, and for the report's
+  // name of it.
+  size_t joined = folder.size() + (folder.back() == '\\' ? 0 : 1) + name.size();
+  if (folder.size() + 1 + 12 >= kPathSize || joined >= kPathSize)
+    return Fail(error, operand, "its DOS folder and name pass 259 characters");
+  *dos_dir = folder;
+  *leaf = name;
+  return true;
+}
 
 bool Cli_Dos_Path(const std::string& operand, Cli_Path_Role role, std::string* dos,
                   std::string* error) {
@@ -91,7 +126,5 @@ bool Cli_Dos_Path(const std::string& operand, Cli_Path_Role role, std::string* d
     if (Dos_DriveForHost(folder, &message) < 0) return Fail(error, operand, message);
     if (Dos_FromHostPath(host, dos)) return true;
   }
-  if (role == Cli_Path_Role::kNewContainer)
-    return Fail(error, operand, "a new container needs a DOS name (8.3) in a DOS path");
   return Fail(error, operand, "has no DOS path (longer than 259 characters?)");
 }

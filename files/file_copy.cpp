@@ -9,7 +9,7 @@
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
-#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_host_leaf.h"
 #include "platform/dos/dos_stream_io.h"
 #include "platform/dos/dos_temp_file.h"
 #include "protect/op_context.h"
@@ -35,21 +35,31 @@ struct File_Closer {
 
 enum class Step { kContinue, kStop };
 
+// The copy takes the source's host name ("My Long Name.txt"), not its DOS
+// alias: what is in the target's way is the entry of that name, or one DOS
+// could not tell from it (a twin in case), never whatever the alias names there.
 Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
-              const std::string& target, char* block) {
+              const std::string& target_dir, const std::string& target, char* block) {
   Dos_FileId source_id;
   int err = Dos_GetFileId(source.c_str(), &source_id);
   bool source_known = err == 0;
   Dos_FileId old_id;
   bool exists = false;
   bool read_only = false;
-  Dos_FindRec rec{};
-  if (Dos_FindFirst(target.c_str(), 0xFF, &rec) == 0) {
-    exists = Dos_FindId(&rec, &old_id) == 0;
-    read_only = (rec.attrib & kDosAttrReadOnly) != 0;
-    Dos_FindClose(&rec);
+  Dos_LeafEntry in_the_way;
+  if (source_known &&
+      Dos_FindHostLeaf(target_dir.c_str(), source_id.host_name.c_str(), &in_the_way) == 0 &&
+      in_the_way.kind != Dos_LeafKind::kNone) {
+    // A directory, a link or the like is never written over, nor twinned.
+    if (in_the_way.kind != Dos_LeafKind::kFile) {
+      ctx.Print("Error opening %s for writing.\n", target.c_str());
+      return Step::kStop;
+    }
+    exists = true;
+    old_id = in_the_way.id;
+    read_only = (in_the_way.attrib & kDosAttrReadOnly) != 0;
   }
-  if (exists && source_known && Same_File(source_id, old_id)) {
+  if (exists && Same_File(source_id, old_id)) {
     ctx.Print("\n%s is %s itself: not copied.\n", target.c_str(), name);
     return Step::kContinue;
   }
@@ -72,7 +82,7 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
   // DOS does not open a read-only file for writing; the rename into place
   // would not ask.
   Dos_TempFile out;
-  err = read_only ? kDosAccessDenied : out.Create(target.c_str());
+  err = read_only ? kDosAccessDenied : out.Create(target_dir.c_str(), source_id.host_name.c_str());
   FILE* out_stream = err == 0 ? out.Stream() : nullptr;
   if (!out_stream) {
     ctx.Print("Error opening %s for writing: %s.\n", target.c_str(),
@@ -137,8 +147,8 @@ void CFS_Copy_Chosen(Sel_List* source, Sel_List* target, User_Io& io) {
     for (int i = 0; i < source->count && !stopped; ++i) {
       const char* name = source->files[i]->name;
       ctx.Print("Copying %s...", name);
-      if (Copy_One(ctx, Join_Dos_Path(from_path, name), name, prefix + name, block.get()) ==
-          Step::kStop) {
+      if (Copy_One(ctx, Join_Dos_Path(from_path, name), name, to_path, prefix + name,
+                   block.get()) == Step::kStop) {
         ctx.Print("User Aborted...\n");
         stopped = true;
       }

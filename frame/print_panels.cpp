@@ -21,10 +21,20 @@ void Put_Text(Window w, int row, int col, const char* text) {
     w->at(row, col + i) = Cell{static_cast<uint8_t>(text[i]), w->attr};
 }
 
-// F1 shows the help, and goes no further.
+// F1 shows the help, and goes no further; every other key is a number
+// field's, so a letter is refused rather than read as no copies. A count
+// has no sign: the minus a number field takes would be read as 0 as well.
 void Copies_KeyFilter(KeyRecord* key, int v1, int v2) {
   Help_KeyFilter(key, v1, v2);
-  if (key->avail && key->ch == 0x00 && key->scan == 0x3B) IP_DropKey(key);
+  if (key->avail && key->ch == 0x00 && key->scan == 0x3B) {
+    IP_DropKey(key);
+    return;
+  }
+  IP_IntFilter(key, v1, v2);
+  if (key->avail && key->ch == '-') {
+    KB_Beep();
+    IP_DropKey(key);
+  }
 }
 
 Win_Border Frame() {

@@ -166,8 +166,7 @@ int Cofferlok_Main(const char* prog_path, const std::function<int()>& direct) {
   Menu_Attrs[2] = Attr_Table[3];
   Menu_Attrs[3] = Attr_Table[2];
   Menu_Attrs[4] = Attr_Table[29];
-  static const int kTreeScreens[4] = {7, 2, 4, 3};
-  for (int i = 0; i < 4; ++i) Tree_Windows[i] = Copy_Screen(kTreeScreens[i]);
+  for (int i = 0; i < kTreeWindowSlots; ++i) Tree_Windows[i] = Copy_Screen(kTreeWindowScreens[i]);
   Drive_Frame_Window = Copy_Screen(8);
   Printer_Frame_Window = Copy_Screen(0);
   Printer_Frame_Window2 = nullptr;

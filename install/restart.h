@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,11 @@
 // Only when DOS_RESTART_COMMAND is set is that command run (split into
 // words, no shell) and waited for, after the caller gave the terminal back.
 // -1 when it is not set or not a command (the caller tells the user the new
-// settings apply to programs started from now on); otherwise the command's
-// exit status, 127 when it could not be started.
-int Inst_Reboot();
+// settings apply to programs started from now on); -2 when `stopped` says
+// so (a break came), asked with the break signals held back up to the start
+// of the command, so none that comes before it is missed; otherwise the
+// command's exit status, 127 when it could not be started.
+int Inst_Reboot(const std::function<bool()>& stopped = nullptr);
 
 // Words of a command line: blanks separate; '...' is taken as it stands;
 // in "..." and outside quotes a backslash takes the next character as it

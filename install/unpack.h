@@ -10,9 +10,12 @@ extern bool Disk2_Pending;
 // Unpacks the distribution archive of `source_drive` ("A:") into
 // `target_path` ("C:\KORVA"), made the current drive and directory:
 // 0 done; LHARC's exit code (1 some files may be defective, 2 or more an
-// error); -4 a part of the target path is missing; -3 the target cannot be
-// entered (a file of that name); -2 not enough free space; -1 LHARC.EXE or
-// the archive cannot be loaded, *why telling the reason.
+// error); -5 the target is no valid DOS path (a blank, a name too long, a
+// wildcard); -4 a part of the target path is missing; -3 the target cannot
+// be entered (a file of that name); -2 not enough free space; -1 LHARC.EXE
+// or the archive cannot be loaded, *why telling the reason. A target
+// directory made by the call is removed again when it fails (below 0, or 2
+// and more) with nothing unpacked into it.
 int Inst_Unpack(const char* source_drive, const char* target_path, Inst_LoadError* why = nullptr);
 
 // -1 (kNotFound) when the archive cannot be opened, -2 when its members

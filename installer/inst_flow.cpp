@@ -9,6 +9,7 @@
 #include "installer/inst_screens.h"
 #include "platform/bios/bios.h"
 #include "platform/bios/video.h"
+#include "ui/abort.h"
 
 namespace {
 
@@ -30,11 +31,12 @@ bool Yes(const char* answer) {
   return answer[0] == 'Y' || answer[0] == 'y';
 }
 
-int Complete() {
+// The end; false when Esc or a break came during the pause.
+bool Complete() {
   Form_MsgShow(Msg_Line, "Installation is complete");
-  Inst_Pause(2);
+  bool stopped = Inst_Is_Esc(Inst_Pause(2)) || Break_Flag;
   Inst_Cleanup();
-  return 0;
+  return !stopped;
 }
 
 // Runs a question form over the main form: 1 yes, 0 no, -1 Esc.
@@ -92,7 +94,10 @@ int Inst_Main(const Inst_Services& services, const char* prog_path, bool* restar
     Inst_Cleanup();
     return 0;
   }
-  if (edit == 0) return Complete();
+  if (edit == 0) {
+    Complete();
+    return 0;
+  }
   switch (services.edit_autoexec(target)) {
     case 0:
       break;
@@ -112,11 +117,12 @@ int Inst_Main(const Inst_Services& services, const char* prog_path, bool* restar
     Inst_Cleanup();
     return 0;
   }
-  if (again == 0) return Complete();
-  if (source[0] == 'A') {
+  // Esc or a break at any point before the restart leaves it out.
+  bool go = again == 1 && !Break_Flag;
+  if (go && source[0] == 'A') {
     Form_MsgShow(Msg_Line, "Please remove your installation disk from drive A");
-    Inst_Press_Key(kContinue);
+    go = !Inst_Is_Esc(Inst_Press_Key(kContinue)) && !Break_Flag;
   }
-  *restart = true;
-  return Complete();
+  *restart = Complete() && go;
+  return 0;
 }

@@ -89,20 +89,26 @@ void Inst_BuildForms(char* source, char* target, char* answer) {
                                "Is it OK to restart your computer?  ", answer);
 }
 
-void Inst_Press_Key(const std::string& text) {
+PcKey Inst_Press_Key(const std::string& text) {
   int width = static_cast<int>(text.size()) + 1;
   Window popup = Form_Popup(24, (kScreenCols - width) / 2, width, text, Palette().popup);
-  KB_Wait(Break_KeyFilter, 0, 0);
+  PcKey key = KB_Wait(Break_KeyFilter, 0, 0);
   Form_PopupRemove(popup);
+  return key;
 }
 
-void Inst_Pause(int seconds) {
+PcKey Inst_Pause(int seconds) {
   int64_t until = Bios_ClockMs() + 1000LL * seconds;
   PcKey key;
   while (Bios_ClockMs() < until) {
-    if (KB_Poll(Break_KeyFilter, 0, 0, &key, 1)) return;
+    if (KB_Poll(Break_KeyFilter, 0, 0, &key, 1)) return key;
     Bios_Service(50);
   }
+  return PcKey{};
+}
+
+bool Inst_Is_Esc(PcKey key) {
+  return key.ch == 0x1B && key.scan == 0x01;
 }
 
 void Inst_Cleanup() {

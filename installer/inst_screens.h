@@ -2,6 +2,7 @@
 #include <string>
 
 #include "forms/form.h"
+#include "platform/term/pc_key.h"
 
 // The installer's forms, message line and waits.
 
@@ -18,9 +19,12 @@ extern Form* Restart_Form;
 // kSourceSize + 1, target kTargetSize + 1, answer 2 bytes).
 void Inst_BuildForms(char* source, char* target, char* answer);
 // One-row pop-up at row 24, centred, one column wider than the text; waits
-// for a key and takes the pop-up away.
-void Inst_Press_Key(const std::string& text);
-// Until the clock has moved on by this many seconds or a key comes (taken).
-void Inst_Pause(int seconds);
+// for a key and takes the pop-up away. The key (Esc after a break).
+PcKey Inst_Press_Key(const std::string& text);
+// Until the clock has moved on by this many seconds or a key comes (taken):
+// that key, or none (0, 0).
+PcKey Inst_Pause(int seconds);
+// Esc, which a break turns every key into.
+bool Inst_Is_Esc(PcKey key);
 // Forms and message line released, the screen blank again.
 void Inst_Cleanup();

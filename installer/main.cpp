@@ -27,8 +27,9 @@ int main() {
   if (restart) {
     // The DOS machine is the suite's environment: it restarts with the next
     // program started, unless a restart command is configured.
-    int status = Inst_Reboot();
+    int status = Inst_Reboot([] { return Break_Flag != 0; });
     if (status < 0) {
+      if (status == -2) fputs("installer: the restart was stopped\n", stderr);
       puts("The new settings apply to the programs of the suite started from now on.");
     } else if (status != 0) {
       fprintf(stderr, "installer: DOS_RESTART_COMMAND ended with status %d\n", status);

@@ -2,6 +2,8 @@
 // Protect and unprotect: the one implementation the menus and the command
 // line run. They differ only in the User_Io they pass: the menus' window,
 // panels and keys, or the command line's streams, files and answers.
+#include <string>
+
 #include "platform/user_io/user_io.h"
 #include "tree/selection_list.h"
 
@@ -14,6 +16,12 @@ enum class Op_Outcome {
 
 struct Protect_Options {
   bool keep = false;  // store only: the originals stay (command line --keep)
+  // The command line names the container by its host path: it is made
+  // under exactly the host name container_leaf in the DOS folder
+  // container_dir, and Container_Path only names it in the report. Empty:
+  // Container_Path is the container's DOS path, a new one named as the DOS
+  // layer names new files (the menus).
+  std::string container_dir, container_leaf;
 };
 
 // Protect File and Protect Directory store the selection's file (its first

@@ -7,12 +7,10 @@
 #include "protect/protect_run.h"
 #include "tree/tree_paths.h"
 
-bool CFS_Outside_Tree(DT_Node* node) {
+bool CFS_Outside_Tree(const Protect_Run& run, DT_Node* node) {
   if (!Container_Path) return false;
-  std::string dir = Container_Path;
-  size_t last = dir.rfind('\\');
-  if (last == std::string::npos) return false;
-  dir.resize(last == 2 ? 3 : last);  // "C:\" for a container in a root
+  std::string dir = Protect_Container_Dir(run);
+  if (dir.empty()) return false;
   dir[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
   DT_Node* lookup = DT_Lookup_Root;
   DT_Node* found = DT_FindPath(dir.c_str());
@@ -32,13 +30,13 @@ bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_
   size_t len = std::strlen(dir_buffer);
   if (len > 0 && dir_buffer[len - 1] != '\\' && len + 1 < static_cast<size_t>(kPathSize))
     std::strcat(dir_buffer, "\\");
-  if (!CFS_Outside_Tree(node)) {
+  if (!CFS_Outside_Tree(run, node)) {
     run.ctx.Print("Error: Can't save CLF in directory or in a sub-directory\n");
     run.ctx.Print("       that is protected.\n");
     return false;
   }
   if (Protect_Ask_Overwrite(run, replacing, replace) <= 0) return false;
-  if (int err = run.container.Create(Container_Path)) {
+  if (int err = Protect_Create_Container(run)) {
     run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path,
                   Dos_Cause(err, Container_Path));
     return false;
@@ -55,7 +53,7 @@ bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_
 
 int CFS_Protect_Dir(Sel_List* selection, User_Io& io, const Protect_Options& options,
                     Op_Outcome* outcome) {
-  Protect_Run run(io);
+  Protect_Run run(io, options);
   run.ctx.Clear_Abort();
   auto* node = selection ? static_cast<DT_Node*>(selection->dir) : nullptr;
   char path[kPathSize];

@@ -20,7 +20,7 @@ const char* Chosen_Name(const Sel_List* selection) {
 
 int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& options,
                      Op_Outcome* outcome) {
-  Protect_Run run(io);
+  Protect_Run run(io, options);
   run.ctx.Clear_Abort();
   auto* node = selection ? static_cast<DT_Node*>(selection->dir) : nullptr;
   const char* name = Chosen_Name(selection);
@@ -50,7 +50,7 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
     std::string dir = Join_Dos_Path(path, "");
     DT_ChangeDir(dir.c_str());
     std::string source = dir + name;
-    if (strcasecmp(source.c_str(), Container_Path) == 0) {
+    if (Protect_Container_Is(run, source)) {
       run.ctx.Print(
           "Error: attempted to protect file:%s\n as %s\nYou cannot Protect a file under its "
           "original name.\n",
@@ -73,7 +73,7 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
     int go = Protect_Ask_Overwrite(run, &replacing, &replace);
     if (go < 0) return finish(Op_Outcome::kAborted, 0);
     if (go == 0) return finish(Op_Outcome::kFailed, 0);
-    if (int err = run.container.Create(Container_Path)) {
+    if (int err = Protect_Create_Container(run)) {
       run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path,
                     Dos_Cause(err, Container_Path));
       return finish(Op_Outcome::kFailed, 0);

@@ -1,6 +1,7 @@
 #include "protect/protect_run.h"
 
 #include <stdio_ext.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <new>
@@ -13,6 +14,7 @@
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
+#include "platform/dos/dos_host_leaf.h"
 
 bool Protect_Begin(Protect_Run& run, const std::string& title) {
   Message_Sink* sink = run.ctx.io().messages;
@@ -29,14 +31,66 @@ void Protect_End(Protect_Run& run, Op_Outcome outcome, Op_Outcome* out) {
   Protect_Finish(run, outcome, out);
 }
 
+std::string Protect_Container_Dir(const Protect_Run& run) {
+  if (!run.options.container_leaf.empty()) return run.options.container_dir;
+  std::string dir = Container_Path ? Container_Path : "";
+  size_t last = dir.rfind('\\');
+  if (last == std::string::npos) return "";
+  dir.resize(last == 2 ? 3 : last);
+  return dir;
+}
+
+int Protect_Create_Container(Protect_Run& run) {
+  const Protect_Options& o = run.options;
+  if (o.container_leaf.empty()) return run.container.Create(Container_Path);
+  return run.container.Create(o.container_dir.c_str(), o.container_leaf.c_str());
+}
+
+namespace {
+
+// What a container named by its host name would meet: that name, or one DOS
+// cannot tell from it. False when the folder cannot be read.
+bool Leaf_In_The_Way(const Protect_Run& run, Dos_LeafEntry* found) {
+  const Protect_Options& o = run.options;
+  return Dos_FindHostLeaf(o.container_dir.c_str(), o.container_leaf.c_str(), found) == 0;
+}
+
+}  // namespace
+
+bool Protect_Container_Is(const Protect_Run& run, const std::string& source) {
+  if (run.options.container_leaf.empty())
+    return Container_Path && strcasecmp(source.c_str(), Container_Path) == 0;
+  Dos_LeafEntry found;
+  Dos_FileId id;
+  return Leaf_In_The_Way(run, &found) && found.kind == Dos_LeafKind::kFile &&
+         Dos_GetFileId(source.c_str(), &id) == 0 && id.dev == found.id.dev &&
+         id.ino == found.id.ino;
+}
+
 int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace) {
   *exists = false;
-  Dos_FindRec rec;
-  if (Dos_FindFirst(Container_Path, kSearchAll, &rec) != 0) return 1;
+  bool read_only = false;
+  bool have_id = false;
+  if (run.options.container_leaf.empty()) {
+    Dos_FindRec rec;
+    if (Dos_FindFirst(Container_Path, kSearchAll, &rec) != 0) return 1;
+    read_only = rec.attrib & kDosAttrReadOnly;
+    have_id = Dos_FindId(&rec, replace) == 0;
+    Dos_FindClose(&rec);
+  } else {
+    Dos_LeafEntry found;
+    bool looked = Leaf_In_The_Way(run, &found);
+    if (looked && found.kind == Dos_LeafKind::kNone) return 1;
+    // A directory or a link of the name is never written over, nor twinned.
+    if (!looked || found.kind != Dos_LeafKind::kFile) {
+      run.ctx.Print("Error openning %s for writing.\n", Container_Path);
+      return 0;
+    }
+    read_only = found.attrib & kDosAttrReadOnly;
+    have_id = true;
+    *replace = found.id;
+  }
   *exists = true;
-  bool read_only = rec.attrib & kDosAttrReadOnly;
-  bool have_id = Dos_FindId(&rec, replace) == 0;
-  Dos_FindClose(&rec);
   run.ctx.Print("Warning:\n%s already exists,OverWrite?\n", Container_Path);
   int answer = run.ctx.Ask();
   if (answer < 0) return -1;
@@ -77,10 +131,18 @@ int Protect_Container::Seek(void* self, off64_t* offset, int whence) {
 }
 
 int Protect_Container::Create(const char* path) {
+  return Open(path, nullptr);
+}
+
+int Protect_Container::Create(const char* dos_dir, const char* leaf) {
+  return Open(dos_dir, leaf);
+}
+
+int Protect_Container::Open(const char* where, const char* leaf) {
   Discard();
   if (!buffer_) buffer_.reset(new (std::nothrow) char[kBulkBuffer]);
   if (!buffer_) return kDosNoMemory;
-  if (int err = temp_.Create(path)) return err;
+  if (int err = leaf ? temp_.Create(where, leaf) : temp_.Create(where)) return err;
   written_ = 0;
   error_ = 0;
   behind_.Attach_Fd(temp_.Fd(), 0);

@@ -43,8 +43,10 @@ struct Stored_Source {
 // its name only when complete and checked.
 class Protect_Container {
  public:
-  // 0 or the DOS error of the creation.
+  // 0 or the DOS error of the creation: by DOS path, or by host name in a
+  // DOS folder.
   int Create(const char* path);
+  int Create(const char* dos_dir, const char* leaf);
   FILE* stream() const { return stream_; }
   // Ends the container (trailer, check value), then commits it: fsynced,
   // read back and checked to hold `entries` entries, renamed into place
@@ -58,6 +60,7 @@ class Protect_Container {
   int error() const { return error_; }
 
  private:
+  int Open(const char* where, const char* leaf);  // leaf null: where is the DOS path
   static ssize_t Put(void* self, const char* data, size_t n);
   static int Seek(void* self, off64_t* offset, int whence);
   void Close_Stream();
@@ -71,8 +74,9 @@ class Protect_Container {
 };
 
 struct Protect_Run {
-  explicit Protect_Run(User_Io& io) : ctx(io) {}
+  Protect_Run(User_Io& io, const Protect_Options& given) : ctx(io), options(given) {}
   Op_Context ctx;
+  const Protect_Options& options;
   Protect_Container container;
   FILE* out = nullptr;                  // the container's stream while it is written
   uint32_t entries = 0;                 // entries written, for the read-back check
@@ -92,6 +96,13 @@ bool Protect_Begin(Protect_Run& run, const std::string& title);
 void Protect_Finish(Protect_Run& run, Op_Outcome outcome, Op_Outcome* out);
 void Protect_End(Protect_Run& run, Op_Outcome outcome, Op_Outcome* out);
 
+// The DOS folder the container goes in ("C:\" for a root).
+std::string Protect_Container_Dir(const Protect_Run& run);
+// Creates the container's temporary where Container_Path or the options
+// put it.
+int Protect_Create_Container(Protect_Run& run);
+// Whether the container would replace the file `source` (a DOS path).
+bool Protect_Container_Is(const Protect_Run& run, const std::string& source);
 // After the overwrite question: -1 stop (Esc), 0 answered n (told), 1 go
 // on; *exists and *replace tell what may be replaced.
 int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace);
@@ -135,4 +146,4 @@ bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top);
 // directory, or false (told).
 bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_buffer,
                                Dos_FileId* replace, bool* replacing);
-bool CFS_Outside_Tree(DT_Node* node);
+bool CFS_Outside_Tree(const Protect_Run& run, DT_Node* node);

@@ -25,6 +25,7 @@ struct Selection {
   bool chosen_dir = false;
   bool chosen_files = false;
   const char* suffix = nullptr;
+  bool drive_menu = true;  // the tree's Esc goes back to it
   const char* list_title = nullptr;
   const char* list_prompt = nullptr;
   const char* tree_title = nullptr;
@@ -95,13 +96,15 @@ Answer TreeStage(DT_Drive* drive) {
   Show_Shared_Window(Tree_Windows[kTitleSlot], kTitleScreen);
   Answer answer = kDone;
   Win_Border none;
+  int frame = Sel_TreeFrameSlot(g_sel.drive_menu);
   for (;;) {
-    Sel_ShowTreeFrames(g_sel.tree_title, g_sel.tree_prompt);
+    Sel_ShowTreeFrames(g_sel.tree_title, g_sel.tree_prompt, frame);
     DT_Node* node = DT_RunTree(drive, strip, &kViewLoc, &kStripLoc, kTreeViewRows, kTreeViewCols,
-                               &none, Tree_Attrs[kTA_HomeMark], kGridReadOptions);
+                               &none, Tree_Attrs[kTA_HomeMark], kGridReadOptions,
+                               g_sel.drive_menu ? kKeysDriveTree : kKeysTreeBack);
     if (Menu tree = DT_TreeMenu(drive)) Sel_Hide(tree->win);
     Sel_Hide(strip);
-    Sel_Hide(Tree_Windows[kTreeFrameSlot]);
+    Sel_Hide(Tree_Windows[frame]);
     if (!node) {
       answer = kAgain;
       break;
@@ -169,6 +172,7 @@ int CFS_SelectOnDrive(char* path, const char* list_title, const char* list_promp
                       const char* suffix) {
   Window before = WN_Current();
   Begin(path, list_title, list_prompt, tree_title, tree_prompt, mode, suffix);
+  g_sel.drive_menu = false;
   char cwd[kPathSize];
   const char* where = path && path[0] ? path : DT_GetCwd(cwd);
   DT_Drive* drive = where ? DT_DriveOf(where[0]) : nullptr;

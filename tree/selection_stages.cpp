@@ -5,13 +5,6 @@
 #include "ui/display.h"
 #include "ui/grid_reader.h"
 
-namespace {
-
-const int kFrameScreens[4] = {kTitleScreen, kTreeFrameScreen, kSingleFrameScreen,
-                              kMultiFrameScreen};
-
-}  // namespace
-
 void Sel_Hide(Window w) {
   Hide_Window(w);
 }
@@ -25,17 +18,22 @@ int Sel_BuildList(FNode* list) {
                         Tree_Attrs[kTA_Attribute], Tree_Attrs[kTA_Lines]);
 }
 
-void Sel_ShowTreeFrames(const char* title, const char* prompt) {
+int Sel_TreeFrameSlot(bool drive_menu) {
+  // A screen file without the frame of its own keeps the drive menu's.
+  return drive_menu || !Tree_Windows[kTreeBackFrameSlot] ? kTreeFrameSlot : kTreeBackFrameSlot;
+}
+
+void Sel_ShowTreeFrames(const char* title, const char* prompt, int slot) {
   DT_WriteTitles(title, prompt);
   Show_Shared_Window(Tree_Windows[kTitleSlot], kTitleScreen);
-  Show_Shared_Window(Tree_Windows[kTreeFrameSlot], kTreeFrameScreen);
+  Show_Shared_Window(Tree_Windows[slot], kTreeWindowScreens[slot]);
 }
 
 Sel_List* Sel_RunList(FNode* list, Window strip, const char* title, const char* prompt, int slot,
                       int limit, int flags) {
   DT_WriteTitles(title, prompt);
   Show_Shared_Window(Tree_Windows[kTitleSlot], kTitleScreen);
-  Show_Shared_Window(Tree_Windows[slot], kFrameScreens[slot]);
+  Show_Shared_Window(Tree_Windows[slot], kTreeWindowScreens[slot]);
   Win_Border none;
   Sel_List* sel = FT_RunList(list, strip, &kViewLoc, &kStripLoc, kTreeViewRows, kTreeViewCols,
                              &none, Tree_Attrs[kTA_Mark], limit, flags, kGridReadOptions);

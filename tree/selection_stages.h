@@ -2,6 +2,7 @@
 // Pieces shared by the disk and container front ends.
 #include "kit/window.h"
 #include "tree/file_list.h"
+#include "tree/shared_windows.h"
 
 // Screen places of the tree and list views and of the path strip.
 inline const Win_Loc kViewLoc{1, 0, 7, 3};
@@ -16,7 +17,10 @@ int Sel_BuildList(FNode* list);
 // in the view; hides the strip, the frame and the list window afterwards.
 Sel_List* Sel_RunList(FNode* list, Window strip, const char* title, const char* prompt, int slot,
                       int limit, int flags);
-// Shows the title window with the titles and the tree frame.
-void Sel_ShowTreeFrames(const char* title, const char* prompt);
+// The tree frame's slot: the one whose bottom line says Esc leads to the
+// drive menu, or, when no drive menu came before the tree, back.
+int Sel_TreeFrameSlot(bool drive_menu);
+// Shows the title window with the titles and the tree frame of that slot.
+void Sel_ShowTreeFrames(const char* title, const char* prompt, int slot = kTreeFrameSlot);
 // Takes a window off the display when it is shown.
 void Sel_Hide(Window w);

@@ -8,16 +8,23 @@ constexpr int kTreeFrameScreen = 2;
 constexpr int kSingleFrameScreen = 4;
 constexpr int kMultiFrameScreen = 3;
 constexpr int kDriveFrameScreen = 8;
+// The tree frame where no drive menu came before the tree: Esc goes back.
+constexpr int kTreeBackFrameScreen = 39;
 
 // Slots of Tree_Windows.
 constexpr int kTitleSlot = 0;
 constexpr int kTreeFrameSlot = 1;
 constexpr int kSingleFrameSlot = 2;
 constexpr int kMultiFrameSlot = 3;
+constexpr int kTreeBackFrameSlot = 4;
+constexpr int kTreeWindowSlots = 5;
 
-// Copies of screens 7, 2, 4 and 3 (title, tree and file-list frames) and of
-// screen 8 (the frame behind the drive menu).
-inline Window Tree_Windows[4] = {};
+// Copies of screens 7, 2, 4, 3 and 39 (title, tree and file-list frames,
+// the tree frame without a drive menu) and of screen 8 (the frame behind
+// the drive menu).
+inline constexpr int kTreeWindowScreens[kTreeWindowSlots] = {
+    kTitleScreen, kTreeFrameScreen, kSingleFrameScreen, kMultiFrameScreen, kTreeBackFrameScreen};
+inline Window Tree_Windows[kTreeWindowSlots] = {};
 inline Window Drive_Frame_Window = nullptr;
 
 // Displays w (a copy of `screen`) at the screen's stored position without a

@@ -9,6 +9,7 @@
 #include "tree/dir_tree.h"
 #include "tree/file_list.h"
 #include "tree/selection_list.h"
+#include "ui/key_lines.h"
 
 constexpr int kTreeViewRows = 13;
 constexpr int kTreeViewCols = 73;
@@ -55,10 +56,12 @@ void DT_WireTreeWindow();
 // Lets the user walk the drive's tree and choose a directory. Starts on
 // Cur_Path's directory when it is on this drive, shows the home directory in
 // home_mark. The chosen node, or null after Esc or when the windows are
-// missing (kit error 3) or cannot be shown.
+// missing (kit error 3) or cannot be shown. key_line: the row 24 it shows,
+// kKeysTreeBack where no drive menu came before it.
 DT_Node* DT_RunTree(DT_Drive* drive, Window strip, const Win_Loc* tree_loc,
                     const Win_Loc* strip_loc, int view_rows, int view_cols,
-                    const Win_Border* border, uint16_t home_mark, int read_options);
+                    const Win_Border* border, uint16_t home_mark, int read_options,
+                    int key_line = kKeysDriveTree);
 // The same for a container tree; starts on the root and marks nothing.
 CT_Node* CT_RunTree(CT_Tree* tree, Window strip, const Win_Loc* tree_loc, const Win_Loc* strip_loc,
                     int view_rows, int view_cols, const Win_Border* border, int read_options);

@@ -97,7 +97,7 @@ void DT_WireTreeWindow() {
 
 DT_Node* DT_RunTree(DT_Drive* drive, Window strip, const Win_Loc* tree_loc,
                     const Win_Loc* strip_loc, int view_rows, int view_cols,
-                    const Win_Border* border, uint16_t home_mark, int read_options) {
+                    const Win_Border* border, uint16_t home_mark, int read_options, int key_line) {
   Menu m = DT_TreeMenu(drive);
   if (!strip || !m || !drive->root || m->items.empty()) {
     KT_SetError(kErrBadWindow);
@@ -118,7 +118,7 @@ DT_Node* DT_RunTree(DT_Drive* drive, Window strip, const Win_Loc* tree_loc,
   }
   DT_Lookup_Root = drive->root;
   int row = -1, col = -1;
-  Key_Line key_line(kKeysDriveTree);
+  Key_Line keys(key_line);
   if (!ReadTree(m, strip, start, read_options, &DiskStep, nullptr, &row, &col)) return nullptr;
   DT_Lookup_Root = drive->root;
   return DT_ItemNode(m, row, col);

@@ -18,7 +18,8 @@ enum Key_Line_Screen : int {
   kKeysMessageWork = 35,    // the message window while the work runs: Esc, y n
   kKeysMessageWait = 36,    // the message window's closing wait: any key
   kKeysPrinterRetry = 37,   // a printer message that waits for Enter or Esc
-  kKeyLineScreensEnd = 38,  // one past the last screen the program uses
+  kKeysTreeBack = 38,       // a drive's tree shown without the drive menu
+  kKeyLineScreensEnd = 40,  // one past the last screen the program uses (39: a frame)
 };
 
 class Key_Line {

@@ -50,7 +50,7 @@ bool IsCwdBelow(const Resolved& r) {
 
 }  // namespace
 
-int Dos_MkDirDurable(const char* dos_path) {
+int Dos_MkDirDurable(const char* dos_path, Dos_FileId* made) {
   Resolved r;
   if (int err = Resolve(dos_path, &r)) return err;
   if (r.kind != kNone || r.dos.empty() || r.blocked) return Fail(kDosAccessDenied);
@@ -62,6 +62,11 @@ int Dos_MkDirDurable(const char* dos_path) {
     int err = FromErrno(errno);
     SysUnlinkAt(parent.get(), r.leaf().c_str(), AT_REMOVEDIR);
     return Fail(err);
+  }
+  if (made) {
+    *made = Dos_FileId();
+    IdentityAt(parent.get(), r.leaf().c_str(), made);
+    made->host_name = r.leaf();
   }
   return 0;
 }

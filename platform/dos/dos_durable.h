@@ -8,8 +8,9 @@
 // that act only on what was read. Each returns 0 or a DOS error number.
 
 // Makes a directory and fsyncs its parent; when the fsync fails the new
-// directory is removed again.
-int Dos_MkDirDurable(const char* dos_path);
+// directory is removed again. *made gets the new directory's identity (for
+// Dos_RmDirIfSame).
+int Dos_MkDirDurable(const char* dos_path, Dos_FileId* made = nullptr);
 // fsyncs a directory (after its entries, date or attributes were set).
 int Dos_SyncDir(const char* dos_path);
 

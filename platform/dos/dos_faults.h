@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 // Fault injection for tests of the writing operations. While a fault is set
 // (or calls are counted), the layer counts its file calls by kind; the nth
@@ -28,3 +29,8 @@ long Dos_Calls(Dos_Call kind);
 bool Dos_FaultFired();
 // Stops counting and failing.
 void Dos_ClearFaults();
+// Calls `watch` just before each counted call, with its kind and, for an
+// fsync, the descriptor synced (-1 for the others), until Dos_ClearFaults:
+// a test looks at the disk as a crash or a power cut at that call leaves it.
+// `watch` must not call the layer.
+void Dos_WatchCalls(std::function<void(Dos_Call kind, int fd)> watch);

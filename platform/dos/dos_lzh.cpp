@@ -80,6 +80,12 @@ bool TakeExtended(const uint8_t* h, size_t size, size_t data_off, Extended* ext)
     case 0x50:
       if (n >= 2 && SpecialMode(U16(h + data_off))) ext->special = true;
       return true;
+    case 0x7f:  // the OS/2 attributes, with a Unix mode
+      if (n >= 4 && SpecialMode(U16(h + data_off + 2))) ext->special = true;
+      return true;
+    case 0xff:  // the new attributes, with a Unix mode
+      if (n >= 4 && SpecialMode(U32(h + data_off))) ext->special = true;
+      return true;
     default:
       return true;
   }
@@ -136,6 +142,7 @@ Dos_LzhWalk Dos_WalkLzh(FILE* archive, const std::function<bool(const Dos_LzhMem
       for (size_t i = 2; i < total; ++i) sum = static_cast<uint8_t>(sum + h[i]);
       if (sum != h[1]) return Dos_LzhWalk::kDamaged;
       base_name.assign(reinterpret_cast<const char*>(h.data() + kBaseBytes), name_len);
+      m.crc = static_cast<uint16_t>(U16(h.data() + kBaseBytes + name_len));
       uint64_t skip = U32(h.data() + 7);
       uint64_t ext_total = 0;
       if (m.level == 0) {
@@ -168,6 +175,7 @@ Dos_LzhWalk Dos_WalkLzh(FILE* archive, const std::function<bool(const Dos_LzhMem
       h.resize(total);
       if (!in.Read(pos, h.data(), total))
         return in.error() ? Dos_LzhWalk::kIoError : Dos_LzhWalk::kDamaged;
+      m.crc = static_cast<uint16_t>(U16(h.data() + 21));
       size_t at = kLevel2Base - 2;
       size_t ext_size = U16(h.data() + at);
       while (ext_size != 0) {

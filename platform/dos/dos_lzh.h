@@ -16,6 +16,7 @@ struct Dos_LzhMember {
   std::string name;        // as stored: directory parts, then the file name
   uint64_t header_at = 0;  // offset of the header in the archive
   uint64_t data_at = 0;    // offset of the packed data
+  uint16_t crc = 0;        // CRC-16 of the unpacked data
   // Set when the header marks the member as something other than a file or
   // a directory (a link), which no DOS archive holds.
   bool special = false;

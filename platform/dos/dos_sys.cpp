@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <unordered_map>
+#include <utility>
 
 namespace dos_host {
 
@@ -21,6 +22,7 @@ struct Faults {
   int err = 0;
   bool fired = false;
   std::unordered_map<FILE*, int> failed;
+  std::function<void(Dos_Call, int)> watch;
 };
 Faults& F() {
   static Faults faults;
@@ -29,8 +31,9 @@ Faults& F() {
 
 }  // namespace
 
-bool FaultSlow(Dos_Call kind) {
+bool FaultSlow(Dos_Call kind, int fd) {
   Faults& f = F();
+  if (f.watch) f.watch(kind, fd);
   int k = static_cast<int>(kind);
   long n = ++f.calls[k];
   if (k != f.kind || n != f.nth) return false;
@@ -82,7 +85,7 @@ int SysWriteAll(int fd, const void* buf, size_t n) {
 }
 
 int SysFsync(int fd) {
-  if (Fault(Dos_Call::kFsync)) return -1;
+  if (Fault(Dos_Call::kFsync, fd)) return -1;
   int rc;
   do rc = fsync(fd);
   while (rc != 0 && errno == EINTR);
@@ -138,6 +141,11 @@ long Dos_Calls(Dos_Call kind) {
 
 bool Dos_FaultFired() {
   return dos_host::F().fired;
+}
+
+void Dos_WatchCalls(std::function<void(Dos_Call kind, int fd)> watch) {
+  Dos_CountCalls();
+  dos_host::F().watch = std::move(watch);
 }
 
 void Dos_ClearFaults() {

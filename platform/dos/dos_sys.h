@@ -10,12 +10,13 @@
 namespace dos_host {
 
 extern bool g_watch_calls;
-bool FaultSlow(Dos_Call kind);
-// True (errno set) when this call is to fail.
-inline bool Fault(Dos_Call kind) {
+bool FaultSlow(Dos_Call kind, int fd);
+// True (errno set) when this call is to fail; `fd` is the descriptor an
+// fsync acts on, for a watcher (Dos_WatchCalls).
+inline bool Fault(Dos_Call kind, int fd = -1) {
   if (!g_watch_calls) [[likely]]
     return false;
-  return FaultSlow(kind);
+  return FaultSlow(kind, fd);
 }
 // Streams that had an injected read or write fault: their flush and close
 // fail too, as a stream's error flag would make them.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs a one-disk distribution from a folder mapped as A: into C:\KORVA at
-# 80x25, accepting both questions, then checks the unpacked files, the edited
-# AUTOEXEC.BAT and the PATH the next program of the suite sees.
+# 80x25, accepting both questions, then checks the unpacked files (ordinary
+# modes), the edited AUTOEXEC.BAT and the PATH the next program of the suite
+# sees; then that Ctrl-C after the Yes to the restart runs no restart
+# command, and that a target that is no DOS path is named so.
 set -eu
 installer=$1
 probe=$2
@@ -45,6 +47,11 @@ screen | grep -qF "started from now on" || fail "no note about the new settings"
 [ -f "$work/c/korva/orro.exe" ] || [ -f "$work/c/KORVA/ORRO.EXE" ] || fail "ORRO.EXE not unpacked"
 cmp -s "$work/pack/README.TXT" "$work/c/korva/readme.txt" ||
   cmp -s "$work/pack/README.TXT" "$work/c/KORVA/README.TXT" || fail "README.TXT differs"
+# Modes as any new file gets them, nothing from the archive.
+ordinary=$(printf '%o' $((8#666 & ~8#$(umask))))
+for f in "$work"/c/korva/*; do
+  [ "$(stat -c %a "$f")" = "$ordinary" ] || fail "$f has mode $(stat -c %a "$f"), not $ordinary"
+done
 printf 'ECHO OFF\r\nPATH C:\\DOS;C:\\KORVA\r\nset quillan=c:\\korva\r\n' > "$work/want"
 cmp "$work/want" "$work/c/AUTOEXEC.BAT" || fail "AUTOEXEC.BAT not as expected: $(od -c "$work/c/AUTOEXEC.BAT")"
 
@@ -69,4 +76,32 @@ wait_for "EXIT=0" 10
 [ -f "$work/restarted" ] || fail "DOS_RESTART_COMMAND did not run"
 screen | grep -qF "started from now on" && fail "the note came with a restart command"
 cmp "$work/want" "$work/c/AUTOEXEC.BAT" || fail "AUTOEXEC.BAT changed by the second install"
+
+# Ctrl-C after the Yes to the restart: the restart command is not run.
+rm -f "$work/restarted"
+keys "clear; DOS_RESTART_COMMAND='touch $work/restarted' DOS_DRIVES='$drives' $work/a/installer; echo EXIT=\$?" Enter
+wait_for "The KORVA (TM) Installation Program"
+keys Enter
+keys Enter
+wait_for "Is it OK to edit your AUTOEXEC.BAT file?  Y" 30
+keys Enter
+wait_for "Is it OK to restart your computer?  Y"
+keys Enter
+wait_for "Please remove your installation disk from drive A"
+keys C-c
+wait_for "EXIT=0" 10
+[ -f "$work/restarted" ] && fail "DOS_RESTART_COMMAND ran after Ctrl-C"
+
+# A target with a blank is no DOS path; nothing is made on C:.
+keys "clear; DOS_DRIVES='$drives' $work/a/installer; echo EXIT=\$?" Enter
+wait_for "The KORVA (TM) Installation Program"
+keys Enter
+wait_for "Enter the path to which to install your new program"
+keys End BSpace BSpace BSpace BSpace BSpace
+tmux_cmd send-keys -t main -l 'NEW DIR'
+keys Enter
+wait_for "The target path is not a valid DOS path; please correct it"
+keys Space
+wait_for "EXIT=1" 10
+[ "$(ls "$work/c")" = "$(printf 'AUTOEXEC.BAT\nkorva')" ] || fail "C: holds $(ls "$work/c")"
 echo "e2e installer walk: ok"

@@ -1,5 +1,9 @@
 #include <unistd.h>
 
+#include <map>
+
+#include "platform/dos/dos_file_id.h"
+#include "platform/dos/dos_find.h"
 #include "tests/files/files_fixture.h"
 
 namespace {
@@ -25,11 +29,91 @@ TEST_F(Files_Test, CopiesEveryFileAndSkipsAnExistingOneAnsweredNo) {
             "Copying B.TXT...\nFile Exists, OverWrite? (y/N) ... skipping\n"
             "Copying C.TXT...Done.\n"
             "Done...\n");
-  // New files get their DOS name in lower case on the host.
-  EXPECT_EQ(Read(d / "a.txt"), "aaa");
+  // The copies keep the sources' host names.
+  EXPECT_EQ(Read(d / "A.TXT"), "aaa");
   EXPECT_EQ(Read(d / "B.TXT"), "old b");
-  EXPECT_TRUE(Read(d / "c.txt") == Big(10000));
+  EXPECT_TRUE(Read(d / "C.TXT") == Big(10000));
   EXPECT_EQ(d.Names().size(), 3U);
+}
+
+// The DOS name each host name of C:\ has now.
+std::map<std::string, std::string> Dos_Names_Of_C() {
+  std::map<std::string, std::string> names;
+  Dos_FindRec rec{};
+  for (int err = Dos_FindFirst("C:\\*.*", 0, &rec); err == 0; err = Dos_FindNext(&rec)) {
+    Dos_FileId id;
+    if (Dos_FindId(&rec, &id) == 0) names[id.host_name] = rec.name;
+  }
+  return names;
+}
+
+// A copy is made under the source's host name, as protect and unprotect
+// restore it, not under its DOS alias; an alias that names another file in
+// the target ("My Long Other.txt" is MYLONG~1.TXT there) is nothing in the way.
+TEST_F(Files_Test, CopiesKeepTheHostNames) {
+  const std::vector<std::string> names = {"My Long Name.txt", "My Long Notes.txt",
+                                          "Quarterly Report 2026.ods", "mixed.Txt", "README"};
+  for (const std::string& n : names) c.File(n, "content of " + n);
+  d.File("My Long Other.txt", "other");
+  std::map<std::string, std::string> dos = Dos_Names_Of_C();
+  std::vector<std::string> chosen;
+  for (const std::string& n : names) chosen.push_back(dos[n]);
+  ASSERT_EQ(dos["My Long Name.txt"], "MYLONG~1.TXT");
+  Copy("C:\\", chosen, "D:\\");
+  EXPECT_EQ(sink.text.find("File Exists"), std::string::npos) << sink.text;
+  EXPECT_NE(sink.text.find("Copying MYLONG~1.TXT...Done.\n"), std::string::npos) << sink.text;
+  EXPECT_EQ(d.Names(),
+            (std::vector<std::string>{"My Long Name.txt", "My Long Notes.txt", "My Long Other.txt",
+                                      "Quarterly Report 2026.ods", "README", "mixed.Txt"}));
+  for (const std::string& n : names) EXPECT_EQ(Read(d / n), "content of " + n) << n;
+  EXPECT_EQ(Read(d / "My Long Other.txt"), "other");
+}
+
+// A name DOS cannot tell from the source's (a twin in letter case) is the
+// overwrite question: n keeps both as they are, y leaves the new file under
+// the source's name in its place.
+TEST_F(Files_Test, ATwinInCaseInTheTargetIsTheOverwriteQuestion) {
+  struct Case {
+    int answer;
+    std::vector<std::string> after;
+    const char* content;  // of the one the name DOS sees
+  } cases[] = {{0, {"my long name.TXT"}, "old"}, {1, {"My Long Name.txt"}, "new"}};
+  c.File("My Long Name.txt", "new");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answer);
+    for (const std::string& n : d.Names()) unlink((d / n).c_str());
+    d.File("my long name.TXT", "old");
+    sink.text.clear();
+    question.answers = {k.answer};
+    question.next = 0;
+    Copy("C:\\", {"MYLONG~1.TXT"}, "D:\\");
+    EXPECT_EQ(question.next, 1U) << sink.text;
+    EXPECT_EQ(d.Names(), k.after);
+    EXPECT_EQ(Read(d / k.after[0]), k.content);
+    EXPECT_EQ(Read(c / "My Long Name.txt"), "new");
+  }
+}
+
+// A directory or a link under the source's name in the target is never
+// written over or put beside: the open line, and the run stops.
+TEST_F(Files_Test, ADirectoryOrLinkOfTheNameInTheTargetIsRefused) {
+  c.File("My Long Name.txt", "new");
+  c.File("Other.txt", "elsewhere");
+  for (bool link_it : {false, true}) {
+    SCOPED_TRACE(link_it);
+    for (const std::string& n : d.Names()) remove((d / n).c_str());
+    if (link_it)
+      ASSERT_EQ(symlink((c / "Other.txt").c_str(), (d / "My Long Name.txt").c_str()), 0);
+    else
+      d.Dir("My Long Name.txt");
+    sink.text.clear();
+    Copy("C:\\", {"MYLONG~1.TXT"}, "D:\\");
+    EXPECT_EQ(sink.text,
+              "Copying MYLONG~1.TXT...Error opening D:\\MYLONG~1.TXT for writing.\n"
+              "User Aborted...\n");
+    EXPECT_EQ(d.Names(), std::vector<std::string>{"My Long Name.txt"});
+    EXPECT_EQ(Read(c / "Other.txt"), "elsewhere");
+  }
 }
 
 TEST_F(Files_Test, OverwriteAnsweredYesReplacesTheTarget) {
@@ -143,6 +227,33 @@ TEST_F(Files_Test, FaultsAtEveryStepKeepTheOldTargetAndTheSource) {
         EXPECT_EQ(d.Names(), std::vector<std::string>{"A.TXT"});
         EXPECT_TRUE(Read(c / "A.TXT") == data);
       }
+    }
+  }
+}
+
+// The same for a new target under a long host name: a failed step leaves no
+// part of it in the target, under any name.
+TEST_F(Files_Test, FaultsAtEveryStepOfANewLongNamedCopyLeaveNothing) {
+  std::string data = Big(1024 * 1024 + 17);
+  c.File("Quarterly Report 2026.ods", data);
+  for (Dos_Call kind : {Dos_Call::kRead, Dos_Call::kWrite, Dos_Call::kFsync, Dos_Call::kRename}) {
+    for (const std::string& n : d.Names()) unlink((d / n).c_str());
+    Dos_CountCalls();
+    Copy("C:\\", {"QUARTE~1.ODS"}, "D:\\");
+    long calls = Dos_Calls(kind);
+    Dos_ClearFaults();
+    ASSERT_TRUE(Read(d / "Quarterly Report 2026.ods") == data) << sink.text;
+    for (long nth = 1; nth <= calls; ++nth) {
+      for (const std::string& n : d.Names()) unlink((d / n).c_str());
+      sink.text.clear();
+      Dos_InjectFault(kind, nth, ENOSPC);
+      Copy("C:\\", {"QUARTE~1.ODS"}, "D:\\");
+      bool fired = Dos_FaultFired();
+      Dos_ClearFaults();
+      ASSERT_TRUE(fired) << static_cast<int>(kind) << " " << nth;
+      EXPECT_NE(sink.text.find("User Aborted...\n"), std::string::npos) << sink.text;
+      EXPECT_TRUE(d.Names().empty()) << static_cast<int>(kind) << " " << nth;
+      EXPECT_TRUE(Read(c / "Quarterly Report 2026.ods") == data);
     }
   }
 }

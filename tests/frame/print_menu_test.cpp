@@ -310,6 +310,53 @@ TEST_F(PrintMenu, PrintDirectoryPrintsTheChosenBranches) {
   EXPECT_EQ(Count(out, "Directory Tree"), 3u);
 }
 
+// The copies field takes digits only: letters and a minus typed around a
+// digit are refused, so the count is the digit, never a silent 0 that
+// prints nothing.
+TEST_F(PrintMenu, TheCopiesFieldRefusesLettersInBothItems) {
+  struct Case {
+    int item;
+    const char* printed;  // once per copy
+  } cases[] = {{0, kHeading}, {1, "Directory Tree"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.item);
+    ProgramRun run;
+    run.set_program_dir(prog_);
+    mkdir((run.drive_c() + "/PD").c_str(), 0755);
+    Write_Printer_Def(run.drive_c() + "/PD/TEST.PD", Test_Printer_Def());
+    Put_Reference_Container(run.drive_c() + "/SECURE.CLF");
+    Choose_Test_Printer();
+    std::filesystem::remove(Printout());
+    auto& t = run.term();
+    bool typed = false, done = false;
+    t.type("p", kAfterSplashMs);
+    t.type(kEnter);
+    if (k.item == 1) t.type(kDown);
+    t.type(kEnter);
+    t.type(kEnter);
+    t.type(kEnter);
+    t.type(kRight);
+    t.type(kEnter);
+    t.type("Open Sesame\r");
+    t.type(kEnter);                   // TOP
+    if (k.item == 0) t.type(kEnter);  // A.TXT
+    t.type("x-2Y");
+    Expect_When_Idle(t, &typed, [&] { return On_Screen("Number of Copies: 2  "); });
+    t.type(kF10);
+    Expect_When_Idle(
+        t, &done,
+        [&] { return On_Screen(k.item == 0 ? "Successful File Print" : "Successful Tree Print"); },
+        kPrinted);
+    t.type(" ");
+    if (k.item == 1) t.type(kEsc);  // its copies panel comes back
+    for (int i = 0; i < 3; ++i) t.type(kEsc);
+    t.type(kEnter);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(typed && done);
+    EXPECT_EQ(Count(Printed_Bytes(Printout()), k.printed), 2u);
+  }
+}
+
 // LPT1 cannot be reached: setup's message, Esc, then the outcome and the
 // copies panel again, for both items.
 TEST_F(PrintMenu, APrinterThatIsNotReadyGivesUnsuccessfulAndTheCopiesPanelAgain) {

@@ -1,10 +1,13 @@
 // LZH member headers from damaged or hostile bytes: the walk ends, every
 // member it reports lies inside the file in order, and a name it calls safe
-// cannot lead out of the directory it is unpacked in.
+// cannot lead out of the directory it is unpacked in. The libarchive reader
+// the LHARC stand-in unpacks with takes only what the walk took, and gives
+// no member more data than its header declares.
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos_lzh.h"
+#include "platform/dos/dos_lzh_reader.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -58,6 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(first[0].name == all[0].name && first[0].packed == all[0].packed);
   } else {
     FUZZ_REQUIRE(again == result);
+  }
+
+  Dos_LzhReader reader;
+  if (reader.Open(Fuzz_Stream(data, size)) != 0) return 0;
+  const std::vector<Dos_LzhEntry>& entries = reader.entries();
+  FUZZ_REQUIRE(result == Dos_LzhWalk::kOk && entries.size() == all.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Dos_LzhMember& m = entries[i].header;
+    FUZZ_REQUIRE(m.name == all[i].name && Dos_LzhNameSafe(m.name) && !m.special);
+    CheckSafeName(m.name);
+    if (entries[i].dir) continue;
+    uint64_t got = 0;
+    Dos_LzhData d = reader.Read(i, [&](const void*, size_t n) {
+      got += n;
+      return true;
+    });
+    FUZZ_REQUIRE(got <= m.size);
+    FUZZ_REQUIRE(d != Dos_LzhData::kGood || got == m.size);
   }
   return 0;
 }

@@ -53,4 +53,15 @@ TEST(Reboot, RunsTheCommandOnlyWhenSet) {
   unsetenv("DOS_RESTART_COMMAND");
 }
 
+TEST(Reboot, ABreakBeforeTheStartRunsNothing) {
+  TempDir d;
+  std::string marker = d / "restarted";
+  setenv("DOS_RESTART_COMMAND", ("touch '" + marker + "'").c_str(), 1);
+  EXPECT_EQ(Inst_Reboot([] { return true; }), -2);
+  EXPECT_TRUE(d.Names().empty());
+  EXPECT_EQ(Inst_Reboot([] { return false; }), 0);
+  EXPECT_EQ(d.Names(), std::vector<std::string>{"restarted"});
+  unsetenv("DOS_RESTART_COMMAND");
+}
+
 }  // namespace

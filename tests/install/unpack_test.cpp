@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lzh_fixture.h"
 #include "platform/dos/dos_attrib.h"
@@ -18,22 +20,19 @@ namespace {
 class UnpackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     Disk2_Pending = false;
     a.File("LHARC.EXE", "MZ placeholder");
     std::string msg;
     std::string drives = "A=" + a.path() + ";C=" + c.path();
     ASSERT_EQ(Dos_InitFrom(drives.c_str(), "", a.path(), &msg), 0) << msg;
   }
-  void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
 
   bool Installed(const char* dos_path) {
     uint8_t attrib;
     return Dos_GetAttr(dos_path, &attrib) == 0;
   }
 
-  TempDir a, c, empty;
-  std::string saved_path_;
+  TempDir a, c;
 };
 
 TEST_F(UnpackTest, OneDiskDistribution) {
@@ -75,56 +74,69 @@ TEST_F(UnpackTest, ResultsAndReasons) {
   std::string damaged = KorvaLzh(0);
   size_t data = static_cast<uint8_t>(damaged[0]) + 2;
   damaged[data + 8] = static_cast<char>(damaged[data + 8] ^ 0x5a);
+  // The second member goes below the first, which is a file.
+  std::string below_a_file = LzhOf(0, {{"ABC", "MZ\r\n"}, {"SUB/X.TXT", "x\r\n"}});
+  if (!below_a_file.empty()) below_a_file.replace(below_a_file.find("SUB\\X.TXT"), 3, "ABC");
+  for (size_t at : Level01Headers(below_a_file)) FixChecksum(&below_a_file, at);
   c.File("ISFILE", "a file where the directory should be");
+  c.Dir("THERE");
 
   struct Case {
     const char* what;
     std::string archive;  // KORVA.LZH; empty: none
     const char* target;
-    bool lharc;      // LHARC.EXE on the disk
-    bool extractor;  // lhasa on the host
+    bool lharc;  // LHARC.EXE on the disk
     int result;
     Inst_LoadError why;
+    std::vector<std::string> c_after;  // what drive C holds afterwards
   };
+  const std::vector<std::string> none = {"ISFILE", "THERE"};
+  const std::vector<std::string> korva = {"ISFILE", "THERE", "korva"};
   const Case cases[] = {
-      {"parent of the target missing", KorvaLzh(0), "C:\\NOPE\\KORVA", true, true, -4,
-       Inst_LoadError::kNone},
-      {"target is a file", KorvaLzh(0), "C:\\ISFILE", true, true, -3, Inst_LoadError::kNone},
-      {"not enough room", huge, "C:\\KORVA", true, true, -2, Inst_LoadError::kNone},
-      {"no archive", "", "C:\\KORVA", true, true, -1, Inst_LoadError::kNotFound},
-      {"no LHARC.EXE", KorvaLzh(0), "C:\\KORVA", false, true, -1, Inst_LoadError::kNotFound},
-      {"member above the target", RenamedFirstMember("../KO.EXE"), "C:\\KORVA", true, true, -1,
-       Inst_LoadError::kNotExecutable},
-      {"no extractor on the host", KorvaLzh(0), "C:\\KORVA", true, false, -1,
-       Inst_LoadError::kOther},
-      {"damaged data", damaged, "C:\\KORVA", true, true, 1, Inst_LoadError::kNone},
+      {"parent of the target missing", KorvaLzh(0), "C:\\NOPE\\KORVA", true, -4,
+       Inst_LoadError::kNone, none},
+      {"target is a file", KorvaLzh(0), "C:\\ISFILE", true, -3, Inst_LoadError::kNone, none},
+      {"a blank in the target", KorvaLzh(0), "C:\\NEW DIR", true, -5, Inst_LoadError::kNone, none},
+      {"a target name too long", KorvaLzh(0), "C:\\TOOLONGNAME12", true, -5, Inst_LoadError::kNone,
+       none},
+      {"a wildcard in the target", KorvaLzh(0), "C:\\KOR*", true, -5, Inst_LoadError::kNone, none},
+      {"a device as the target", KorvaLzh(0), "C:\\NUL", true, -5, Inst_LoadError::kNone, none},
+      {"not enough room", huge, "C:\\KORVA", true, -2, Inst_LoadError::kNone, none},
+      {"no archive", "", "C:\\KORVA", true, -1, Inst_LoadError::kNotFound, none},
+      {"no LHARC.EXE", KorvaLzh(0), "C:\\KORVA", false, -1, Inst_LoadError::kNotFound, none},
+      {"member above the target", RenamedFirstMember("../KO.EXE"), "C:\\KORVA", true, -1,
+       Inst_LoadError::kNotExecutable, none},
+      {"an existing target stays", "", "C:\\THERE", true, -1, Inst_LoadError::kNotFound, none},
+      {"damaged data", damaged, "C:\\KORVA", true, 1, Inst_LoadError::kNone, korva},
+      {"an error after a file was unpacked", below_a_file, "C:\\KORVA", true, 2,
+       Inst_LoadError::kNone, korva},
   };
+  ASSERT_FALSE(below_a_file.empty());
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     std::remove((a / "KORVA.LZH").c_str());
     std::remove((a / "KORVA1.LZH").c_str());
     std::remove((a / "LHARC.EXE").c_str());
+    ASSERT_EQ(Dos_ChDir("C:\\"), 0);
+    std::filesystem::remove_all(c / "korva");
     if (!k.archive.empty()) a.File("KORVA.LZH", k.archive);
     if (k.lharc) a.File("LHARC.EXE", "MZ placeholder");
-    setenv("PATH", k.extractor ? saved_path_.c_str() : empty.path().c_str(), 1);
     Disk2_Pending = false;
     Inst_LoadError why = Inst_LoadError::kNone;
     EXPECT_EQ(Inst_Unpack("A:", k.target, &why), k.result);
     EXPECT_EQ(why, k.why);
-    // Nothing is unpacked unless the extractor ran.
-    if (k.result < 0) {
-      EXPECT_FALSE(c.Exists("korva/korva.exe"));
-      EXPECT_FALSE(c.Exists("ko.exe"));
+    // A target made for an installation that failed is gone again.
+    EXPECT_EQ(c.Names(), k.c_after);
+    EXPECT_FALSE(c.Exists("ko.exe"));
+    if (k.result == 2) {
+      EXPECT_EQ(c.Names("korva"), std::vector<std::string>{"abc"});
     }
   }
 }
 
-TEST_F(UnpackTest, ExtractorErrorIsResultTwo) {
-  empty.File("lhasa", "#!/bin/sh\nexit 3\n");
-  chmod((empty / "lhasa").c_str(), 0755);
-  setenv("PATH", (empty.path() + ":/bin").c_str(), 1);
-  a.File("KORVA.LZH", KorvaLzh(0));
-  EXPECT_EQ(Inst_Unpack("A:", "C:\\KORVA"), 2);
+TEST(UnpackMessages, AnInvalidTargetIsNamedSo) {
+  EXPECT_STREQ(Inst_Unpack_Message(-5, Inst_LoadError::kNone),
+               "The target path is not a valid DOS path; please correct it");
 }
 
 TEST(UnpackMessages, EachResultHasItsText) {

@@ -26,6 +26,13 @@ std::string Centred(const std::string& text) {
   return std::string(left, ' ') + text + std::string(64 - left - text.size(), ' ');
 }
 
+// The closing pause ends on its own, not by the hang-up at the end of the
+// script (a break, which leaves the restart out).
+void Let_The_Pause_Run_Out(InstallerRun& run) {
+  run.term().when_idle([] {}, 5000);
+  run.allow_unfinished_script();
+}
+
 // Accepts the form as shown.
 const std::string kAccept = K({kEnter, kEnter});
 
@@ -122,6 +129,7 @@ TEST(InstallerFlow, OneDiskInstallWithBothQuestionsAccepted) {
   });
   run.term().type(" ");
   run.term().when_idle([] { EXPECT_EQ(Msg_Text(), "Installation is complete"); });
+  Let_The_Pause_Run_Out(run);
   EXPECT_EQ(run.run(), 0);
   EXPECT_EQ(run.unpacked.size(), 1u);
   ASSERT_EQ(run.edited.size(), 1u);
@@ -242,8 +250,41 @@ TEST(InstallerFlow, RestartFromAnotherDriveNeedsNoDiskRemoved) {
     EXPECT_EQ(Msg_Text(), "Installation is complete");
     EXPECT_EQ(Popup_Text(), "");
   });
+  Let_The_Pause_Run_Out(run);
   EXPECT_EQ(run.run("C:\\INSTALL.EXE"), 0);
   EXPECT_TRUE(run.restart);
+}
+
+// Ctrl-C or Esc at any point after the Yes to the restart, up to the end of
+// the closing pause, leaves the restart out.
+TEST(InstallerFlow, BreakOrEscAfterTheRestartIsAcceptedStopsIt) {
+  struct Case {
+    const char* what;
+    const char* prog;
+    bool at_popup;  // the key comes at "Please remove your installation disk"
+    const char* key;
+  } cases[] = {
+      {"Ctrl-C at the closing pause", "C:\\INSTALL.EXE", false, "\x03"},
+      {"Esc at the closing pause", "C:\\INSTALL.EXE", false, kEsc},
+      {"Ctrl-C at the disk to remove", "A:\\INSTALL.EXE", true, "\x03"},
+      {"Esc at the disk to remove", "A:\\INSTALL.EXE", true, kEsc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallerRun run;
+    run.term().type(K({kEnter, kEnter, kEnter, "y", kEnter}));
+    if (c.at_popup) {
+      run.term().when_idle(
+          [] { EXPECT_EQ(Msg_Text(), "Please remove your installation disk from drive A"); });
+    } else {
+      run.term().when_idle([] { EXPECT_EQ(Msg_Text(), "Installation is complete"); });
+    }
+    run.term().type(c.key);
+    Let_The_Pause_Run_Out(run);
+    EXPECT_EQ(run.run(c.prog), 0);
+    EXPECT_EQ(run.edited.size(), 1u);
+    EXPECT_FALSE(run.restart);
+  }
 }
 
 TEST(InstallerFlow, DriveChecksKeepTheCursorInTheField) {

@@ -44,6 +44,10 @@ TEST(InstallerHostFlow, OneDiskIntoCWithAutoexecEdited) {
   run.term().when_idle(
       [] { EXPECT_EQ(Msg_Text(), "Please remove your installation disk from drive A"); });
   run.term().type(" ");
+  // The closing pause runs out (the hang-up at the end of the script is a
+  // break, which leaves the restart out).
+  run.term().when_idle([] {}, 5000);
+  run.allow_unfinished_script();
   EXPECT_EQ(run.run(), 0);
   Expect_Unpacked(run.drive_c + "/korva", 0);
   EXPECT_EQ(Read(run.drive_c + "/AUTOEXEC.BAT"),

@@ -31,8 +31,8 @@ void Tree_Windows_Set_Up(const uint16_t (&attrs)[N]) {
   for (int i = 0; i < 9; ++i) Tree_Attrs[i] = Attr_Table[10 + i];
   const int menu_entries[5] = {0, 4, 3, 2, 29};
   for (int i = 0; i < 5; ++i) Menu_Attrs[i] = Attr_Table[menu_entries[i]];
-  const int shared[4] = {7, 2, 4, 3};
-  for (int i = 0; i < 4; ++i) Tree_Windows[i] = Copy_Screen_Window(shared[i]);
+  for (int i = 0; i < kTreeWindowSlots; ++i)
+    Tree_Windows[i] = Copy_Screen_Window(kTreeWindowScreens[i]);
   Drive_Frame_Window = Copy_Screen_Window(8);
   Scan_Progress = nullptr;
   DT_InitDrives();

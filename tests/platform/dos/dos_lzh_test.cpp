@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "lzh_fixture.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_lzh_reader.h"
 
 namespace {
 
@@ -191,6 +193,125 @@ TEST(DosLzh, LinksAreMarkedSpecial) {
   ASSERT_EQ(w.members.size(), 3u);
   EXPECT_TRUE(w.members[0].special);
   EXPECT_FALSE(w.members[1].special);
+}
+
+// The reader over the bytes: Open's result and, when it opened, every
+// file's data with how it ended.
+struct Decoded {
+  int open = -1;
+  std::vector<std::pair<std::string, std::string>> files;  // name, data
+  std::vector<Dos_LzhData> results;
+};
+
+Decoded Decode(const std::string& bytes) {
+  Decoded d;
+  TempDir dir;
+  dir.File("a.lzh", bytes);
+  FILE* f = std::fopen((dir / "a.lzh").c_str(), "rb");
+  Dos_LzhReader reader;
+  d.open = reader.Open(f);
+  if (d.open == 0) {
+    for (size_t i = 0; i < reader.entries().size(); ++i) {
+      if (reader.entries()[i].dir) continue;
+      std::string data;
+      d.results.push_back(reader.Read(i, [&](const void* p, size_t n) {
+        data.append(static_cast<const char*>(p), n);
+        return true;
+      }));
+      d.files.emplace_back(Slashed(reader.entries()[i].header.name), data);
+    }
+  }
+  std::fclose(f);
+  return d;
+}
+
+TEST(DosLzhReader, EveryLevelAndMethodDecodes) {
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i)
+    text += "row " + std::to_string(i % 977) + " of the data\r\n";
+  const std::vector<Lzh_Member_Text> files = {
+      {"BIG.TXT", text}, {"SUB/SMALL.TXT", "small\r\n"}, {"EMPTY.DAT", ""}};
+  for (const char* method : {"z", "o5", "o6", "o7"}) {
+    for (int level : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(method) + " level " + std::to_string(level));
+      std::string a = LzhOf(level, files, method);
+      ASSERT_FALSE(a.empty());
+      Decoded d = Decode(a);
+      ASSERT_EQ(d.open, 0);
+      ASSERT_EQ(d.files.size(), files.size());
+      for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(d.files[i].first, files[i].name);
+        EXPECT_EQ(d.files[i].second, files[i].text);
+        EXPECT_EQ(d.results[i], Dos_LzhData::kGood);
+      }
+    }
+  }
+}
+
+TEST(DosLzhReader, ArchivesTheTwoReadingsDoNotAgreeOnAreRefused) {
+  std::string a2 = KorvaLzh(2);
+  std::string bad_header_crc = a2;
+  bad_header_crc[27] = static_cast<char>(bad_header_crc[27] ^ 1);  // the walk does not check it
+  std::string lh1 = KorvaLzh(0);
+  lh1[5] = '1';  // -lh1-: a method libarchive does not decode
+  FixChecksum(&lh1, 0);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a level 2 header of 256 bytes libarchive takes for the end", Level2SizeEndingInZero()},
+      {"a level 2 header CRC that is wrong", bad_header_crc},
+      {"a method that cannot be decoded", lh1},
+      {"no member at all", std::string(1, '\0')},
+      {"a link member", Level2WithExtended(a2, std::string("\x50\xff\xa1", 3))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(Decode(k.bytes).open, kDosBadFormat);
+  }
+}
+
+TEST(DosLzhReader, DataThatIsNotTheMembersIsDefective) {
+  std::string a0 = KorvaLzh(0);
+  std::vector<size_t> heads = Level01Headers(a0);
+  ASSERT_EQ(heads.size(), 3u);
+  // The data CRC of the second header, which libarchive checks at level 2 only.
+  std::string bad_crc = a0;
+  size_t crc_at = heads[1] + 22 + static_cast<uint8_t>(a0[heads[1] + 21]);
+  bad_crc[crc_at] = static_cast<char>(bad_crc[crc_at] ^ 1);
+  FixChecksum(&bad_crc, heads[1]);
+  std::string garbled = a0;
+  size_t data = static_cast<uint8_t>(garbled[0]) + 2;
+  garbled[data + 8] = static_cast<char>(garbled[data + 8] ^ 0x5a);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Dos_LzhData> results;
+  };
+  const Case cases[] = {
+      {"a CRC that does not match",
+       bad_crc,
+       {Dos_LzhData::kGood, Dos_LzhData::kDefective, Dos_LzhData::kGood}},
+      {"packed data garbled",
+       garbled,
+       {Dos_LzhData::kDefective, Dos_LzhData::kGood, Dos_LzhData::kGood}},
+      {"the last member cut short",
+       a0.substr(0, a0.size() - 6),
+       {Dos_LzhData::kGood, Dos_LzhData::kGood, Dos_LzhData::kDefective}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Decoded d = Decode(k.bytes);
+    ASSERT_EQ(d.open, 0);
+    EXPECT_EQ(d.results, k.results);
+    for (size_t i = 0; i < d.results.size(); ++i) {
+      if (d.results[i] == Dos_LzhData::kGood) {
+        EXPECT_EQ(d.files[i].second, KorvaFiles()[i].text);
+      }
+      EXPECT_LE(d.files[i].second.size(), KorvaFiles()[i].text.size());
+    }
+  }
 }
 
 }  // namespace

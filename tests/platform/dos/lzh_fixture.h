@@ -137,3 +137,65 @@ inline std::string RenamedFirstMember(const std::string& name) {
   FixChecksum(&a, 0);
   return a;
 }
+
+// An archive of the given files at a header level, made with jlha in a
+// folder of its own (names with '/' go into subdirectories); `options` are
+// jlha's ("o6" for -lh6-, "z" to store).
+inline std::string LzhOf(int level, const std::vector<Lzh_Member_Text>& files,
+                         const std::string& options = "") {
+  TempDir work;
+  work.Dir("src");
+  std::vector<std::string> argv = {"jlha", "a" + options + std::to_string(level), "../out.lzh"};
+  for (const Lzh_Member_Text& m : files) {
+    std::string name = m.name;
+    for (size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
+      work.Dir("src/" + name.substr(0, at));
+    work.File("src/" + name, m.text);
+    argv.push_back(name);
+  }
+  if (RunIn(work / "src", argv) != 0) return "";
+  return work.Read("out.lzh");
+}
+
+// The CRC-16 of LZH headers and data (polynomial A001h, reflected).
+inline uint16_t LzhCrc(const std::string& bytes) {
+  uint16_t crc = 0;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return crc;
+}
+
+// A level 2 archive whose first header gets one more extended header
+// (`ext`: its type byte, then its data) at the end of its chain, with the
+// header's size and CRC made right.
+inline std::string Level2WithExtended(std::string a, const std::string& ext) {
+  auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<uint8_t>(a[at]) | static_cast<uint8_t>(a[at + 1]) << 8);
+  };
+  size_t total = u16(0);
+  // The chain starts at 24 (size, type, data); a size of 0 closes it.
+  size_t at = 24;
+  size_t crc_at = 0;
+  while (at + 2 <= total && u16(at) != 0) {
+    if (a[at + 2] == '\0') crc_at = at + 3;
+    at += u16(at);
+  }
+  std::string add;
+  size_t size = ext.size() + 2;
+  add += static_cast<char>(size & 0xff);
+  add += static_cast<char>(size >> 8);
+  add += ext;
+  a.insert(at, add);
+  total += add.size();
+  a[0] = static_cast<char>(total & 0xff);
+  a[1] = static_cast<char>(total >> 8);
+  if (crc_at) {
+    a[crc_at] = a[crc_at + 1] = 0;
+    uint16_t crc = LzhCrc(a.substr(0, total));
+    a[crc_at] = static_cast<char>(crc & 0xff);
+    a[crc_at + 1] = static_cast<char>(crc >> 8);
+  }
+  return a;
+}
