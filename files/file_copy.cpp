@@ -52,7 +52,8 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
       in_the_way.kind != Dos_LeafKind::kNone) {
     // A directory, a link or the like is never written over, nor twinned.
     if (in_the_way.kind != Dos_LeafKind::kFile) {
-      ctx.Print("Error opening %s for writing.\n", target.c_str());
+      ctx.Print("Error opening %s for writing: %s.\n", target.c_str(),
+                Dos_Cause(kDosAccessDenied, target.c_str()));
       return Step::kStop;
     }
     exists = true;

@@ -109,7 +109,8 @@ TEST_F(Files_Test, ADirectoryOrLinkOfTheNameInTheTargetIsRefused) {
     sink.text.clear();
     Copy("C:\\", {"MYLONG~1.TXT"}, "D:\\");
     EXPECT_EQ(sink.text,
-              "Copying MYLONG~1.TXT...Error opening D:\\MYLONG~1.TXT for writing.\n"
+              "Copying MYLONG~1.TXT...Error opening D:\\MYLONG~1.TXT for writing: access "
+              "denied.\n"
               "User Aborted...\n");
     EXPECT_EQ(d.Names(), std::vector<std::string>{"My Long Name.txt"});
     EXPECT_EQ(Read(c / "Other.txt"), "elsewhere");
