@@ -185,8 +185,7 @@ int Dos_TempFile::Create(const char* dos_dir, const char* leaf) {
   Resolved r;
   if (int err = Resolve(dos_dir, &r)) return err;
   if (r.kind != kDir) return dos_host::Fail(kDosPathNotFound);
-  // Its DOS name, up to 12 characters, must still make a path DOS can hold.
-  if (r.full_dos.size() + 1 + 12 >= kMaxPath) return dos_host::Fail(kDosPathNotFound);
+  if (!Dos_DirTakesLeaf(r.full_dos.size())) return dos_host::Fail(kDosPathNotFound);
   dos_host::Fd dir = OpenBeneath(r.drive, r.host, r.host.size(), O_RDONLY | O_DIRECTORY);
   if (!dir.ok()) return dos_host::Fail(errno == ENOENT ? kDosPathNotFound : FromErrno(errno));
   int fd = -1;
