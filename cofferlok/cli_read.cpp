@@ -180,9 +180,9 @@ int Cli_Verify(const Cli_Command& command, Cli_User_Io& cli) {
   if (Cli_Interrupted()) {
     status = kExitInterrupted;
   } else if (!whole || !CFS_Container_Intact(container)) {
-    std::string cause = std::string("damaged: ") +
-                        (whole ? "the stored tree does not end where the file ends"
-                               : CFS_Walk_Error_Text(counter.walker().error));
+    std::string cause =
+        std::string("damaged: ") + (whole ? "the stored tree does not end where the file ends"
+                                          : CFS_Walk_Error_Text(counter.walker().error));
     status = Refuse(cli, name, cause, cause);
   } else if (!CFS_Check_Restorable(container, kRootPathLength, &restore)) {
     // Sound bytes, but not a tree unprotect could rebuild.

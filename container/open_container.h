@@ -29,7 +29,7 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
 // its own words.
 enum class CFS_Open_Cause {
   kNone,
-  kCannotOpen,      // the file could not be opened (dos_error)
+  kCannotOpen,  // the file could not be opened (dos_error)
   kNoMemory,
   kUnknownProfile,  // a key profile this program does not know (profile)
   kUnknownFormat,   // no container of a known format

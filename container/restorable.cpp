@@ -33,8 +33,8 @@ class Rule final : public CFS_Walk_Visitor {
     const Level& parent = levels_.back();
     // A drive's root ("C:\") ends in its separator; deeper paths take one.
     size_t sep = parent.dos_length > 3 ? 1 : 0;
-    levels_.push_back(Level{Join(parent.path, e.name),
-                            parent.dos_length + sep + Dos_LeastNameLength(host), {}});
+    levels_.push_back(
+        Level{Join(parent.path, e.name), parent.dos_length + sep + Dos_LeastNameLength(host), {}});
     return true;
   }
   bool Dir_End(int) override {

@@ -38,7 +38,7 @@ std::string CFS_Restored_Leaf(const char* dos_name, const std::string& host);
 struct CFS_Restore_Check {
   std::vector<CFS_Restore_Refusal> refusals;  // in stored order
   int64_t content = 0;                        // bytes of all stored contents
-  CFS_Walk_Error walk_error = CFS_WALK_OK;     // when the body could not be walked
+  CFS_Walk_Error walk_error = CFS_WALK_OK;    // when the body could not be walked
 };
 
 // Walks the body of an opened container as restored into a directory whose

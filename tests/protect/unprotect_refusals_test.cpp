@@ -8,6 +8,7 @@
 #include "container/records.h"
 #include "protect/unprotect_walk.h"
 #include "tests/protect/unprotect_fixture.h"
+#include "tests/support/unrestorable_containers.h"
 
 namespace {
 
@@ -126,6 +127,22 @@ TEST_F(Unprotect_Refusals, DeviceNamesRefuseTheWholeContainer) {
       EXPECT_EQ(outcome, Op_Outcome::kFailed);
       EXPECT_EQ(messages.text, std::string(t.line) + "Error UnProtecting C:\\T.CLF.\n");
     }
+  }
+}
+
+TEST_F(Unprotect_Refusals, TreesThatCannotBeRebuiltAreRefusedWithTheirReason) {
+  for (const Unrestorable_Case& k : Unrestorable_Cases()) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(Write_Unrestorable(k, container_host()));
+    Op_Outcome outcome = Op_Outcome::kDone;
+    EXPECT_EQ(Refused(Container_Bytes(), &outcome), 1);
+    EXPECT_EQ(outcome, Op_Outcome::kFailed);
+    EXPECT_NE(messages.text.find(k.says), std::string::npos) << messages.text;
+    EXPECT_EQ(messages.text.rfind("Error: ", 0), 0u) << messages.text;
+    EXPECT_NE(messages.text.find(": it is not restored.\nError UnProtecting C:\\T.CLF.\n"),
+              std::string::npos)
+        << messages.text;
+    EXPECT_EQ(messages.text.find("UnProtecting TOP"), std::string::npos) << messages.text;
   }
 }
 
