@@ -123,11 +123,11 @@ bool Write_Unrestorable(const Unrestorable_Case& c, const std::string& host_path
   }
   FILE* out = std::fopen(host_path.c_str(), "w+b");
   if (!out) return false;
-  bool ok = CFS_Begin_Container_With(out, "Open Sesame", c.legacy ? CFS_FORMAT_LEGACY
-                                                                  : CFS_FORMAT_SECURE,
-                                     kProfileFast, nullptr) &&
-            CFS_Write_Kind(out, CFS_KIND_TREE) && Write_Node(out, built->top, c.legacy) &&
-            CFS_Finish_Container(out);
+  bool ok =
+      CFS_Begin_Container_With(out, "Open Sesame", c.legacy ? CFS_FORMAT_LEGACY : CFS_FORMAT_SECURE,
+                               kProfileFast, nullptr) &&
+      CFS_Write_Kind(out, CFS_KIND_TREE) && Write_Node(out, built->top, c.legacy) &&
+      CFS_Finish_Container(out);
   if (!ok) CFS_Abandon_Container();
   std::fclose(out);
   CFS_Forget_Container();
