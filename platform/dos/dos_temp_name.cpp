@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -27,25 +28,37 @@ uint64_t Fnv1a(const std::string& text) {
   return h;
 }
 
-// A hash of a file's first line; 0 when it cannot be read (unknown).
-uint64_t HashOfLine(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  if (!in || !std::getline(in, line) || line.empty()) return 0;
-  uint64_t h = Fnv1a(line);
-  return h ? h : 1;
+// The first line of the first of these files that has one; "" for none.
+std::string FirstLine(std::initializer_list<const char*> paths) {
+  for (const char* path : paths) {
+    std::ifstream in(path);
+    std::string line;
+    if (in && std::getline(in, line) && !line.empty()) return line;
+  }
+  return "";
 }
 
+// The machine id with the host name: a cloned system that kept its id but
+// not its name is still another machine.
 uint64_t MachineTag() {
   static const uint64_t tag = [] {
-    uint64_t h = HashOfLine("/etc/machine-id");
-    return h ? h : HashOfLine("/var/lib/dbus/machine-id");
+    std::string id = FirstLine({"/etc/machine-id", "/var/lib/dbus/machine-id"});
+    if (id.empty()) return uint64_t{0};
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    uint64_t h = Fnv1a(id + "\n" + host);
+    return h ? h : 1;
   }();
   return tag;
 }
 
 uint64_t BootTag() {
-  static const uint64_t tag = HashOfLine("/proc/sys/kernel/random/boot_id");
+  static const uint64_t tag = [] {
+    std::string id = FirstLine({"/proc/sys/kernel/random/boot_id"});
+    if (id.empty()) return uint64_t{0};
+    uint64_t h = Fnv1a(id);
+    return h ? h : 1;
+  }();
   return tag;
 }
 

@@ -4,9 +4,9 @@
 // made it, so one left behind by a run that was killed or crashed can be
 // told from one a live run is still writing:
 //   .dos-MACHINE-BOOT-PIDNS-PID-START-RANDOM.tmp
-// MACHINE and BOOT are 16 hex digits each (hashes of /etc/machine-id and of
-// the kernel's boot id), PIDNS the inode of the maker's pid namespace, PID
-// its process id and START its start time in clock ticks after boot
+// MACHINE and BOOT are 16 hex digits each (hashes of /etc/machine-id with
+// the host name, and of the kernel's boot id; 0 when unknown), PIDNS the inode of the maker's pid
+// namespace, PID its process id and START its start time in clock ticks after boot
 // (/proc/PID/stat), all lower-case hex; RANDOM is 16 hex digits.
 // Temporaries of earlier versions, .dos-RANDOM.tmp, are recognised but never
 // taken for gone: their maker is unknown.
