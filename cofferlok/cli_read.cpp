@@ -163,8 +163,9 @@ int Cli_Verify(const Cli_Command& command, Cli_User_Io& cli) {
     if (end == Cli_Open_End::kWrongPassword)
       return Refuse(cli, name, "wrong password", "wrong password");
     const char* verdict = cli.password.fitted() ? "damaged" : "not verified";
-    // A path that names no container was told already.
-    if (why.cause == CFS_Open_Cause::kNone) {
+    // A path that names no container, or a password not had, was told
+    // already.
+    if (why.cause == CFS_Open_Cause::kNone || why.cause == CFS_Open_Cause::kNoPassword) {
       printf("%s: %s\n", name, verdict);
       fflush(stdout);
       return kExitFailed;
