@@ -191,8 +191,8 @@ const Deletion_Case kCases[] = {
 
 // Lines that say something stays; each must be one the case expects.
 bool Says_Kept(const std::string& line) {
-  for (const char* mark : {"... Kept", "... Already gone", "...Error removing", "it is not protected",
-                           "Kept directory", "Error removing directory"})
+  for (const char* mark : {"... Kept", "... Already gone", "...Error removing",
+                           "it is not protected", "Kept directory", "Error removing directory"})
     if (line.find(mark) != std::string::npos) return true;
   return false;
 }
@@ -209,15 +209,15 @@ std::map<std::string, std::string> Files_Below(const TempDir& c, const std::stri
       auto below = Files_Below(c, path);
       files.insert(below.begin(), below.end());
     } else if (S_ISREG(st.st_mode)) {
-      files[path] = st.st_size > (1 << 20) ? "<size " + std::to_string(st.st_size) + ">"
-                                           : c.Read(path);
+      files[path] =
+          st.st_size > (1 << 20) ? "<size " + std::to_string(st.st_size) + ">" : c.Read(path);
     }
   }
   return files;
 }
 
-class Protect_Deletion : public Protect_Test, public ::testing::WithParamInterface<Deletion_Case> {
-};
+class Protect_Deletion : public Protect_Test,
+                         public ::testing::WithParamInterface<Deletion_Case> {};
 
 TEST_P(Protect_Deletion, DeletesWhatWasStoredAndNamesWhatStays) {
   const Deletion_Case& k = GetParam();
