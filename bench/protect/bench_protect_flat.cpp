@@ -84,8 +84,8 @@ struct Figures {
 bool Round(const Work& w, const std::string& master, int count, Figures* f) {
   std::string src = w.dir + "/run", box = w.dir + "/flat.clf";
   if (!Copy_Of(master, src)) return false;
-  Timed t = Run_Program({w.cofferlok, "protect", "--password-file", w.password_file, src, box},
-                        w.log);
+  Timed t =
+      Run_Program({w.cofferlok, "protect", "--password-file", w.password_file, src, box}, w.log);
   std::error_code ec;
   if (!t.ok || fs::exists(src, ec)) {
     fprintf(stderr, "bench_protect_flat: protect of %d files %s:\n%s", count,
