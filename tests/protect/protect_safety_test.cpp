@@ -42,12 +42,14 @@ const char* const kWritten = "Done protecting C:\\DOCS\\*.* .\n";
 
 TEST_F(Protect_Safety, FileThatCameAfterTheWalkStaysAndIsNamed) {
   When_Shown(kWritten, [this] { c.File("docs/new.txt", "new"); });
-  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text;
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
   EXPECT_EQ(c.Read("docs/new.txt"), "new");
   EXPECT_FALSE(c.Exists("docs/a.txt"));
   EXPECT_NE(sink.text.find("C:\\DOCS\\NEW.TXT... Kept: not in the container\n"), std::string::npos)
       << sink.text;
   EXPECT_NE(sink.text.find("Kept directory (C:\\DOCS): not empty.\n"), std::string::npos);
+  EXPECT_NE(sink.text.find("1 file was not protected and is still on disk (see above).\n"),
+            std::string::npos);
   EXPECT_NE(Read(d / "box.clf").Find("DOCS\\A.TXT"), nullptr);
 }
 
@@ -113,7 +115,8 @@ TEST_P(Protect_Changed, FileChangedAfterItWasStoredStays) {
     GetParam().change(c);
     before = c.Read("docs/a.txt");
   });
-  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text;
+  // The stored copy is the older one: the run says the file is still there.
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
   EXPECT_EQ(c.Read("docs/a.txt"), before) << "the newer file stays as it is";
   EXPECT_FALSE(c.Exists("docs/b.txt"));
   EXPECT_NE(sink.text.find("C:\\DOCS\\A.TXT... Kept: changed since it was protected\n"),
@@ -165,7 +168,7 @@ TEST_F(Protect_Safety, FilesOf2GiBAreRefusedAndKept) {
   sink.text.clear();
   Progress_Record progress;
   io.progress = &progress;
-  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text;
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
   EXPECT_NE(sink.text.find("C:\\DOCS\\HUGE.BIN is 2 GB or larger: a Cofferlok file cannot hold "
                            "it; kept.\n"),
             std::string::npos)
