@@ -8,7 +8,17 @@
 #include "container/open_container.h"
 #include "platform/dos/dos_path.h"
 
-CFS_Container* Cli_Open(const Cli_Command& command, Cli_User_Io& cli, Cli_Open_End* end) {
+namespace {
+
+class Quiet_Sink final : public Message_Sink {
+ public:
+  void Put(const char*) override {}
+};
+
+}  // namespace
+
+CFS_Container* Cli_Open(const Cli_Command& command, Cli_User_Io& cli, Cli_Open_End* end,
+                        CFS_Open_Failure* why) {
   std::string dos, error;
   *end = Cli_Open_End::kRefused;
   if (!Cli_Dos_Path(command.operands[0], Cli_Path_Role::kContainer, &dos, &error)) {
@@ -16,7 +26,9 @@ CFS_Container* Cli_Open(const Cli_Command& command, Cli_User_Io& cli, Cli_Open_E
     return nullptr;
   }
   snprintf(Container_Path, kPathSize, "%s", dos.c_str());
-  CFS_Container* container = CFS_Open_Container(cli.password, cli.errors);
+  Quiet_Sink quiet;
+  CFS_Container* container =
+      CFS_Open_Container(cli.password, why ? static_cast<Message_Sink&>(quiet) : cli.errors, why);
   if (container)
     *end = Cli_Open_End::kOpened;
   else if (Cli_Interrupted())

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cofferlok/cli_open.h"
@@ -11,6 +12,7 @@
 #include "container/container_buffers.h"
 #include "container/open_container.h"
 #include "container/records.h"
+#include "container/restorable.h"
 #include "platform/dos/dos_path.h"
 #include "platform/secret/secret_buffer.h"
 
@@ -18,6 +20,10 @@ namespace {
 
 // Bytes of one read and one write of a stored file's content.
 constexpr size_t kCatBlock = size_t{1} << 20;
+
+// verify asks whether the tree can be restored at all: into a drive's root
+// ("C:\\"), where its paths are shortest.
+constexpr size_t kRootPathLength = 3;
 
 int Output_Status(Cli_User_Io& cli) {
   cli.progress.Hide();
@@ -130,32 +136,64 @@ int Cli_Cat(const Cli_Command& command, Cli_User_Io& cli) {
   return status;
 }
 
+namespace {
+
+// A refused container: the verdict on standard output, and why on standard
+// error in the program's own form.
+int Refuse(Cli_User_Io& cli, const char* name, const std::string& verdict,
+           const std::string& cause) {
+  printf("%s: %s\n", name, verdict.c_str());
+  fflush(stdout);
+  Sink_Printf(&cli.errors, "cofferlok: %s: %s\n", name, cause.c_str());
+  return kExitFailed;
+}
+
+}  // namespace
+
 int Cli_Verify(const Cli_Command& command, Cli_User_Io& cli) {
   const char* name = command.operands[0].c_str();
   Cli_Open_End end;
-  CFS_Container* container = Cli_Open(command, cli, &end);
+  CFS_Open_Failure why;
+  CFS_Container* container = Cli_Open(command, cli, &end, &why);
   if (!container) {
     if (end == Cli_Open_End::kInterrupted) return kExitInterrupted;
     if (end == Cli_Open_End::kWrongPassword)
-      printf("%s: wrong password\n", name);
-    else if (cli.password.fitted())
-      printf("%s: damaged\n", name);
-    else
-      printf("%s: not verified\n", name);
-    fflush(stdout);
-    return kExitFailed;
+      return Refuse(cli, name, "wrong password", "wrong password");
+    const char* verdict = cli.password.fitted() ? "damaged" : "not verified";
+    // A path that names no container, or a password not had, was told
+    // already.
+    if (why.cause == CFS_Open_Cause::kNone || why.cause == CFS_Open_Cause::kNoPassword) {
+      printf("%s: %s\n", name, verdict);
+      fflush(stdout);
+      return kExitFailed;
+    }
+    return Refuse(cli, name, verdict, CFS_Open_Failure_Text(why));
   }
   CFS_Cipher* cipher = CFS_Active_Cipher();
   bool legacy = cipher && cipher->Format() == CFS_FORMAT_LEGACY;
   Counter counter(container);
   bool whole = counter.Run();
   int status = kExitDone;
+  CFS_Restore_Check restore;
   if (Cli_Interrupted()) {
     status = kExitInterrupted;
   } else if (!whole || !CFS_Container_Intact(container)) {
-    printf("%s: damaged: %s\n", name,
-           whole ? "the stored tree does not end where the file ends"
-                 : CFS_Walk_Error_Text(counter.walker().error));
+    std::string cause =
+        std::string("damaged: ") + (whole ? "the stored tree does not end where the file ends"
+                                          : CFS_Walk_Error_Text(counter.walker().error));
+    status = Refuse(cli, name, cause, cause);
+  } else if (!CFS_Check_Restorable(container, kRootPathLength, &restore)) {
+    // Sound bytes, but not a tree unprotect could rebuild.
+    std::string first = restore.refusals.empty()
+                            ? CFS_Walk_Error_Text(restore.walk_error)
+                            : CFS_Restore_Refusal_Text(restore.refusals.front());
+    printf("%s: cannot be restored: %s\n", name, first.c_str());
+    fflush(stdout);
+    for (const CFS_Restore_Refusal& refusal : restore.refusals)
+      Sink_Printf(&cli.errors, "cofferlok: %s: cannot be restored: %s\n", name,
+                  CFS_Restore_Refusal_Text(refusal).c_str());
+    if (restore.refusals.empty())
+      Sink_Printf(&cli.errors, "cofferlok: %s: cannot be restored: %s\n", name, first.c_str());
     status = kExitFailed;
   } else {
     printf("%s: sound: %ld files, %ld directories, %lld bytes%s\n", name, counter.files,

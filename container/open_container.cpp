@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "container/cipher.h"
@@ -109,11 +110,17 @@ CFS_Walker CFS_Container_Walker(const CFS_Container* c, int64_t from) {
   return w;
 }
 
-CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& report) {
+CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& report,
+                                  CFS_Open_Failure* why) {
+  CFS_Open_Failure local;
+  CFS_Open_Failure& failed = why ? *why : local;
+  failed = CFS_Open_Failure{};
   const char* path = Container_Path ? Container_Path : "";
   int err = 0;
   FILE* stream = Dos_FOpen(path, "rb", &err);
   if (!stream) {
+    failed.cause = CFS_Open_Cause::kCannotOpen;
+    failed.dos_error = err;
     Sink_Printf(&report, "Error Opening: %s\n%s", path, Dos_Cause_Line(err, path).c_str());
     return nullptr;
   }
@@ -122,26 +129,32 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
     case CFS_HEADER_OK:
       break;
     case CFS_HEADER_NO_BUFFER:
+      failed.cause = CFS_Open_Cause::kNoMemory;
       fclose(stream);
       Sink_Printf(&report, "Memory Error\n");
       return nullptr;
     case CFS_HEADER_UNKNOWN_PROFILE:
+      failed.cause = CFS_Open_Cause::kUnknownProfile;
+      failed.profile = info.profile;
       fclose(stream);
       Sink_Printf(&report, "Error Opening: %s\n", path);
       Sink_Printf(&report, "Unknown key profile %u: made by a newer program?\n", info.profile);
       return nullptr;
     case CFS_HEADER_UNKNOWN_FORMAT:
+      failed.cause = CFS_Open_Cause::kUnknownFormat;
       fclose(stream);
       Sink_Printf(&report, "Error Opening: %s\n", path);
       Sink_Printf(&report, "Not a Cofferlok file of a known format.\n");
       return nullptr;
     case CFS_HEADER_SHORT:
+      failed.cause = CFS_Open_Cause::kTooShort;
       fclose(stream);
       Sink_Printf(&report, "Error Opening: %s\n", path);
       Sink_Printf(&report, "Not a Cofferlok file: too short.\n");
       return nullptr;
   }
   if (!CFS_Pass_Buffer) {
+    failed.cause = CFS_Open_Cause::kNoMemory;
     fclose(stream);
     Sink_Printf(&report, "Memory Error\n");
     return nullptr;
@@ -161,6 +174,7 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
       prefetch.Stop();  // before its descriptor goes
       fclose(stream);
       CFS_Forget_Container();
+      failed.cause = entered ? CFS_Open_Cause::kNoMemory : CFS_Open_Cause::kNoPassword;
       if (entered) Sink_Printf(&report, "Memory Error\n");
       return nullptr;
     }
@@ -176,6 +190,8 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
   bool refused = cipher && cipher->Format() == CFS_FORMAT_SECURE && check.status != CFS_CHECK_OK;
   fclose(stream);
   CFS_Forget_Container();
+  failed.cause = refused ? CFS_Open_Cause::kCheck : CFS_Open_Cause::kNoMemory;
+  failed.check = check.status;
   if (check.status == CFS_CHECK_STOPPED) return nullptr;  // the user knows
   if (refused) {
     Sink_Printf(&report, "Error Opening: %s\n", path);
@@ -184,4 +200,42 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
     Sink_Printf(&report, "Memory Error\n");
   }
   return nullptr;
+}
+
+std::string CFS_Open_Failure_Text(const CFS_Open_Failure& why) {
+  switch (why.cause) {
+    case CFS_Open_Cause::kNone:
+      return "opened";
+    case CFS_Open_Cause::kCannotOpen:
+      return std::string("cannot be opened: ") + Dos_Cause(why.dos_error);
+    case CFS_Open_Cause::kNoMemory:
+      return "out of memory";
+    case CFS_Open_Cause::kUnknownProfile:
+      return "unknown key profile " + std::to_string(why.profile) + ": made by a newer program?";
+    case CFS_Open_Cause::kUnknownFormat:
+      return "not a Cofferlok file of a known format";
+    case CFS_Open_Cause::kTooShort:
+      return "not a Cofferlok file: too short";
+    case CFS_Open_Cause::kNoPassword:
+      return "no password was given";
+    case CFS_Open_Cause::kCheck:
+      break;
+  }
+  switch (why.check) {
+    case CFS_CHECK_BAD_MAC:
+      return "damaged: its check value does not match (changed, damaged, cut short or added to "
+             "since it was protected)";
+    case CFS_CHECK_TOO_SHORT:
+      return "damaged: cut short (too short for its header and check value)";
+    case CFS_CHECK_IO:
+      return "cannot be read to its end";
+    case CFS_CHECK_BAD_BODY:
+      return "damaged: its stored tree does not hold together";
+    case CFS_CHECK_BAD_NAMES:
+      return "damaged: its name table does not match its entries";
+    case CFS_CHECK_STOPPED:
+      return "the check was stopped";
+    default:
+      return CFS_Check_Text(why.check);
+  }
 }

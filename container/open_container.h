@@ -22,7 +22,29 @@ struct CFS_Container;
 // the password fits or it gives up. Null when the file cannot be opened, is
 // no container of a known format, fails its check, memory runs out (each
 // told to report) or the user cancels.
-CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& report);
+CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& report,
+                                  struct CFS_Open_Failure* why = nullptr);
+
+// Why CFS_Open_Container gave no container, for a caller that says it in
+// its own words.
+enum class CFS_Open_Cause {
+  kNone,
+  kCannotOpen,  // the file could not be opened (dos_error)
+  kNoMemory,
+  kUnknownProfile,  // a key profile this program does not know (profile)
+  kUnknownFormat,   // no container of a known format
+  kTooShort,        // too short to be one
+  kNoPassword,      // no password was given, or the asking was ended
+  kCheck,           // it failed its check (check)
+};
+struct CFS_Open_Failure {
+  CFS_Open_Cause cause = CFS_Open_Cause::kNone;
+  int dos_error = 0;
+  unsigned profile = 0;
+  CFS_Check_Status check = CFS_CHECK_OK;
+};
+// One phrase for it: "the check value does not match: ...".
+std::string CFS_Open_Failure_Text(const CFS_Open_Failure& why);
 // The same for an open stream and one password, without asking; the handle
 // owns the stream, which is closed when the opening fails. check, when
 // given, tells what the check found (CFS_CHECK_NOT_OPEN: no container of a

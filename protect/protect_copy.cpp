@@ -90,7 +90,7 @@ bool CFS_Write_File(Protect_Run& run, const Found_File& file) {
       return false;
     case Copy_Result::kDone:
       before.id.host_name = file.id.host_name;
-      run.stored[run.dir].push_back({entry.name, before});
+      run.stored[run.dir].files.push_back({entry.name, before});
       break;
     case Copy_Result::kStopped:
       break;

@@ -8,80 +8,116 @@
 
 namespace {
 
-// The last steps of one directory: out of it, then it goes, unless it is a
-// root, holds what was not stored, or is no longer the one stored.
-bool Remove_Dir(Protect_Run& run, DT_Node* node) {
-  char path[kPathSize];
-  if (!DT_makepath(node, path)) return false;
-  if (node->parent) {
-    char parent[kPathSize];
-    if (DT_makepath(node->parent, parent)) DT_ChangeDir(parent);
+// The stored files of a directory that is not the one read any more (or
+// could not be opened): none of them is touched.
+void Keep_All(Protect_Run& run, const std::string& dir, const Stored_Dir& stored,
+              Dos_Change change) {
+  for (const Stored_Source& source : stored.files) {
+    std::string path = Join_Dos_Path(dir, source.name);
+    if (change == Dos_Change::kGone) {
+      run.ctx.Print("%s... Already gone\n", path.c_str());
+      continue;
+    }
+    ++run.kept;
+    if (change != Dos_Change::kNone)
+      run.ctx.Print("%s... Kept: changed since it was protected\n", path.c_str());
+    else
+      run.ctx.Print("%s...Error removing file\n", path.c_str());
   }
-  if (std::strlen(path) <= 3) return true;
-  auto id = run.dirs.find(path);
-  if (id == run.dirs.end()) {
+}
+
+// What else stays in the directory after its stored files went: files and
+// directories that came after the walk or were never in the tree, and
+// links and the like that were not there when it was read. `told` holds
+// the host names already named, and the stored subdirectories, which come
+// in their own turn.
+void Tell_Left(Protect_Run& run, Dos_HeldDir& held, const std::string& dir,
+               const std::set<std::string>& told) {
+  std::vector<Dos_HostEntry> entries;
+  if (held.List(&entries) != 0) return;
+  for (const Dos_HostEntry& e : entries) {
+    if (told.count(e.name) || Protect_Tell_Unstorable(run, dir, e)) continue;
+    // What DOS does not show here is the layer's own or another drive's.
+    if (e.dos_name.empty()) continue;
+    run.ctx.Print("%s... Kept: not in the container\n", Join_Dos_Path(dir, e.dos_name).c_str());
+    ++run.kept;
+  }
+}
+
+// The directory goes unless it is a root, holds what was not stored, or
+// is no longer the one stored; whatever happens, the deletion goes on.
+void Remove_Dir(Protect_Run& run, DT_Node* node) {
+  char path[kPathSize];
+  if (!DT_makepath(node, path) || std::strlen(path) <= 3) return;
+  auto it = run.stored.find(path);
+  if (it == run.stored.end()) {
     run.ctx.Print("Kept directory (%s): changed since it was protected.\n", path);
-    return true;
+    return;
   }
   Dos_Change change = Dos_Change::kNone;
-  int err = Dos_RmDirIfSame(path, id->second, &change);
-  if (err == 0) {
+  if (Dos_RmDirRef(it->second.ref, &change) == 0)
     run.ctx.Print("Removed directory (%s).\n", path);
-    return true;
-  }
-  if (change == Dos_Change::kNotEmpty) {
+  else if (change == Dos_Change::kNotEmpty)
     run.ctx.Print("Kept directory (%s): not empty.\n", path);
-    return true;
-  }
-  if (change != Dos_Change::kNone) {
+  else if (change != Dos_Change::kNone)
     run.ctx.Print("Kept directory (%s): changed since it was protected.\n", path);
-    return true;
-  }
-  run.ctx.Print("Error removing directory (%s).\n", path);
-  return false;
+  else
+    run.ctx.Print("Error removing directory (%s).\n", path);
 }
 
 }  // namespace
 
-bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, const char* pattern) {
-  std::set<std::string> stored;
+bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, DT_Node* node) {
   auto it = run.stored.find(dir);
-  if (it != run.stored.end()) {
-    for (const Stored_Source& source : it->second) {
-      if (run.ctx.Poll()) break;
-      stored.insert(source.name);
-      run.ctx.Print("%s...", Join_Dos_Path(dir, source.name).c_str());
-      std::string path = Join_Dos_Path(dir, source.name.c_str());
-      Dos_Change change = Dos_Change::kNone;
-      int err = Dos_DeleteIfUnchanged(path.c_str(), source.stamp, &change);
-      if (err == 0) {
-        run.ctx.Print("Deleted\n");
-      } else if (change == Dos_Change::kGone) {
-        run.ctx.Print(" Already gone\n");
-      } else if (change != Dos_Change::kNone) {
-        // Its stored copy is older than the file: the file stays.
-        run.ctx.Print(" Kept: changed since it was protected\n");
-      } else {
-        run.ctx.Print("Error removing file\n");  // read-only, as in DOS, or the disk
-        return false;
-      }
+  if (it == run.stored.end()) return true;  // nothing was written from it
+  Stored_Dir& stored = it->second;
+  Dos_HeldDir held;
+  Dos_Change change = Dos_Change::kNone;
+  if (held.Open(stored.ref, &change) != 0) {
+    Keep_All(run, dir, stored, change);
+    return true;
+  }
+  std::set<std::string> told = stored.told;
+  for (const Stored_Source& source : stored.files) {
+    if (run.ctx.Poll()) break;
+    run.ctx.Print("%s...", Join_Dos_Path(dir, source.name).c_str());
+    if (held.DeleteIfUnchanged(source.stamp, &change) == 0) {
+      run.ctx.Print("Deleted\n");
+      continue;
     }
+    if (change == Dos_Change::kGone) {
+      run.ctx.Print(" Already gone\n");
+      continue;
+    }
+    ++run.kept;
+    told.insert(source.stamp.id.host_name);
+    if (change != Dos_Change::kNone)  // its stored copy is older than the file
+      run.ctx.Print(" Kept: changed since it was protected\n");
+    else
+      run.ctx.Print("Error removing file\n");  // read-only, as in DOS, or the disk
   }
   if (run.ctx.aborted()) {
     run.ctx.Print("\nUser Abort\n");
     return false;
   }
-  // Files that came after the walk, or could not be stored, stay; say so.
-  std::vector<Found_File> files;
-  if (Protect_Find_Files(dir, pattern, &files)) {
-    for (const Found_File& f : files)
-      if (!stored.count(f.rec.name))
-        run.ctx.Print("%s... Kept: not in the container\n", Join_Dos_Path(dir, f.rec.name).c_str());
+  if (node) {
+    for (DT_Node* child = node->child; child; child = child->next) {
+      char path[kPathSize];
+      auto sub = DT_makepath(child, path) ? run.stored.find(path) : run.stored.end();
+      if (sub != run.stored.end() && !sub->second.ref.host.empty())
+        told.insert(sub->second.ref.host.back());
+    }
+    Tell_Left(run, held, dir, told);
   }
   return true;
 }
 
 bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top) {
+  // Out of the tree first: no directory of it may be a current one.
+  if (top && node->parent) {
+    char parent[kPathSize];
+    if (DT_makepath(node->parent, parent)) DT_ChangeDir(parent);
+  }
   // A chain of siblings is emptied first, then its directories go, the
   // last one first.
   std::vector<DT_Node*> chain;
@@ -89,8 +125,7 @@ bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top) {
     if (run.ctx.Poll()) return false;
     char path[kPathSize];
     if (!DT_makepath(n, path)) return false;
-    DT_ChangeDir(path);
-    if (!CFS_Delete_Files(run, path, "*.*")) return false;
+    if (!CFS_Delete_Files(run, path, n)) return false;
     if (run.ctx.Poll()) {
       run.ctx.Print("User Abort.\n");
       return false;
@@ -102,7 +137,6 @@ bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top) {
     }
     chain.push_back(n);
   }
-  for (size_t k = chain.size(); k-- > 0;)
-    if (!Remove_Dir(run, chain[k])) return false;
+  for (size_t k = chain.size(); k-- > 0;) Remove_Dir(run, chain[k]);
   return true;
 }

@@ -115,6 +115,7 @@ int CFS_Protect_Dir(Sel_List* selection, User_Io& io, const Protect_Options& opt
   Op_Outcome done = deleted             ? Op_Outcome::kDone
                     : run.ctx.aborted() ? Op_Outcome::kAborted
                                         : Op_Outcome::kFailed;
+  done = Protect_Tell_Kept(run, done);
   // The disk has changed under the trees.
   if (!options.keep) DT_FreeAll();
   return finish(done, result);

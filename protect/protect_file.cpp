@@ -90,7 +90,7 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
         run.error_told = true;
       } else {
         CFS_Write_Kind(run.out, CFS_KIND_FILE);
-        result = CFS_Write_Files(run, files);
+        result = Protect_Note_Dir(run, path, false) && CFS_Write_Files(run, files);
       }
     }
     if (!run.ctx.aborted() && result) {
@@ -98,11 +98,11 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
       if (!Protect_Commit(run, replacing ? &replace : nullptr))
         return finish(Op_Outcome::kFailed, 1);
       run.ctx.Print("Done Protecting %s.\n", Container_Path);
-      bool deleted = options.keep || CFS_Delete_Files(run, path, name);
+      bool deleted = options.keep || CFS_Delete_Files(run, path, nullptr);
       Op_Outcome done = deleted             ? Op_Outcome::kDone
                         : run.ctx.aborted() ? Op_Outcome::kAborted
                                             : Op_Outcome::kFailed;
-      return finish(done, 1);
+      return finish(Protect_Tell_Kept(run, done), 1);
     }
   }
   if (run.ctx.aborted()) {

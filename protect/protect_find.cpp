@@ -31,6 +31,44 @@ bool Protect_Find_Files(const std::string& dir, const char* pattern,
   return true;
 }
 
+bool Protect_Tell_Unstorable(Protect_Run& run, const std::string& dir_path,
+                             const Dos_HostEntry& entry) {
+  const char* kind = nullptr;
+  switch (entry.type) {
+    case Dos_HostType::kLink:
+      kind = "a symbolic link";
+      break;
+    case Dos_HostType::kFifo:
+      kind = "a FIFO";
+      break;
+    case Dos_HostType::kSocket:
+      kind = "a socket";
+      break;
+    case Dos_HostType::kDevice:
+      kind = "a device";
+      break;
+    case Dos_HostType::kFile:
+    case Dos_HostType::kDir:
+      return false;
+  }
+  run.ctx.Print("%s is %s: it is not protected; kept.\n",
+                Join_Dos_Path(dir_path, entry.name).c_str(), kind);
+  ++run.kept;
+  return true;
+}
+
+bool Protect_Note_Dir(Protect_Run& run, const std::string& dir_path, bool tell_unstorable) {
+  Stored_Dir& dir = run.stored[dir_path];
+  if (Dos_GetDirRef(dir_path.c_str(), &dir.ref) != 0) return false;
+  if (!tell_unstorable) return true;
+  Dos_HeldDir held;
+  std::vector<Dos_HostEntry> entries;
+  if (held.Open(dir.ref) != 0 || held.List(&entries) != 0) return false;
+  for (const Dos_HostEntry& e : entries)
+    if (Protect_Tell_Unstorable(run, dir_path, e)) dir.told.insert(e.name);
+  return true;
+}
+
 int CFS_Count_Files(const std::vector<Found_File>& files) {
   int n = 0;
   for (const Found_File& f : files) n += !f.too_large;

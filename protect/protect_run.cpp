@@ -67,6 +67,14 @@ bool Protect_Container_Is(const Protect_Run& run, const std::string& source) {
          id.ino == found.id.ino;
 }
 
+Op_Outcome Protect_Tell_Kept(Protect_Run& run, Op_Outcome outcome) {
+  if (run.kept == 1)
+    run.ctx.Print("1 file was not protected and is still on disk (see above).\n");
+  else if (run.kept > 1)
+    run.ctx.Print("%d files were not protected and are still on disk (see above).\n", run.kept);
+  return run.kept > 0 && outcome == Op_Outcome::kDone ? Op_Outcome::kFailed : outcome;
+}
+
 int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace) {
   *exists = false;
   bool read_only = false;

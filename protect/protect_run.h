@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,17 @@ struct Found_File {
 
 // A stored file as it was read, so that only that file, unchanged, goes.
 struct Stored_Source {
-  std::string name;  // DOS name
+  std::string name;  // DOS name, as the report showed it
   Dos_FileStamp stamp;
+};
+
+// A directory whose files were written: where it was found, which files
+// were stored, and the names already told as left out (too large, links
+// and the like), so that its deletion finds it and them again by identity.
+struct Stored_Dir {
+  Dos_DirRef ref;
+  std::vector<Stored_Source> files;
+  std::set<std::string> told;  // host names
 };
 
 // The container being written: a temporary in its target directory behind
@@ -81,12 +91,12 @@ struct Protect_Run {
   FILE* out = nullptr;                  // the container's stream while it is written
   uint32_t entries = 0;                 // entries written, for the read-back check
   std::unique_ptr<char[]> read_buffer;  // the sources' stream buffer, reused
-  // Stored files by their directory's path (DT_makepath form), in order.
-  std::map<std::string, std::vector<Stored_Source>> stored;
-  // Identities of the stored directories, by path.
-  std::map<std::string, Dos_FileId> dirs;
+  // The directories written, by path (DT_makepath form), with their
+  // stored files in order.
+  std::map<std::string, Stored_Dir> stored;
   std::string dir;          // the directory whose files are being written
   bool error_told = false;  // a read or write error line was printed
+  int kept = 0;             // things asked for and left readable on disk, each named
 };
 
 // The report opens under the title: false when the sink cannot have it.
@@ -111,6 +121,18 @@ const char* Protect_Write_Cause(const Protect_Run& run);
 // Commits the container and says why when it cannot: true when it is in
 // place.
 bool Protect_Commit(Protect_Run& run, const Dos_FileId* replace);
+
+// The directory whose files are written next: where it is, and (with
+// `tell_unstorable`) a line for each link, pipe, socket or device in it.
+// false when it cannot be found.
+bool Protect_Note_Dir(Protect_Run& run, const std::string& dir_path, bool tell_unstorable);
+// Links, pipes, sockets and devices are never followed, stored or deleted:
+// true (and the line that names it, counted as kept) for one of them.
+bool Protect_Tell_Unstorable(Protect_Run& run, const std::string& dir_path,
+                             const Dos_HostEntry& entry);
+// After "Done Protecting": the count of what stays readable, when there is
+// any, and the outcome that goes with it.
+Op_Outcome Protect_Tell_Kept(Protect_Run& run, Op_Outcome outcome);
 
 // A drive's whole host file system, or a directory holding this program,
 // is refused (told): false then.
@@ -138,8 +160,11 @@ bool CFS_Write_Dir_Entry_Of(Protect_Run& run, const char* dir_path);
 enum class Copy_Result { kDone, kReadError, kWriteError, kStopped };
 Copy_Result CFS_Copy_Content(Protect_Run& run, FILE* source, int32_t size);
 
-// The deleters: only what was stored, only when unchanged.
-bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, const char* pattern);
+// The deleters: only what was stored, only when unchanged, each found by
+// the file it was when it was read; they go on past what must stay and
+// name it. With `node` (Protect Directory) what else is left in the
+// directory is named too. false only after an abort.
+bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, DT_Node* node);
 bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top);
 
 // Protect Directory's container: created and begun in the target

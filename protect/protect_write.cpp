@@ -38,6 +38,7 @@ std::string Parent_Of(const std::string& path) {
 bool Write_Own(Protect_Run& run, DT_Node* node, int depth, const char* path) {
   run.ctx.Print("Protecting %s :\n", Join_Dos_Path(path, "*.*").c_str());
   run.dir = path;
+  if (!Protect_Note_Dir(run, path, true)) return false;
   std::vector<Found_File> files;
   if (!Protect_Find_Files(path, "*.*", &files)) {
     std::string pattern = Join_Dos_Path(path, "*.*");
@@ -69,6 +70,8 @@ bool CFS_Write_Files(Protect_Run& run, const std::vector<Found_File>& files) {
       // The format's sizes are 32-bit: the file stays where it is.
       run.ctx.Print("%s is 2 GB or larger: a Cofferlok file cannot hold it; kept.\n",
                     Join_Dos_Path(run.dir, f.rec.name).c_str());
+      run.stored[run.dir].told.insert(f.id.host_name);
+      ++run.kept;
       continue;
     }
     if (!CFS_Write_File(run, f)) return false;
@@ -96,7 +99,6 @@ bool CFS_Write_Dir_Entry_Of(Protect_Run& run, const char* dir_path) {
   CFS_Report report{run.ctx.io().messages, dir_path};
   if (!CFS_Write_Dir_Entry(run.out, &entry, id.host_name.c_str(), &report)) return false;
   ++run.entries;
-  run.dirs[dir_path] = id;
   return true;
 }
 

@@ -62,7 +62,8 @@ bool CFS_Write_Restored(Restore_Walk& walk, const CFS_File_Entry& entry, const s
 // Null when an entry of that DOS name and host name may be restored, else
 // the line that refuses it (one %s, the DOS name).
 const char* Restore_Name_Refusal(const char* dos_name, const std::string& host);
-// Before anything is written: every entry's names are checked, each
-// refusal printed; *content gets the size of all stored contents. False
-// when an entry is refused or the body cannot be walked.
+// Before anything is written: the stored tree is checked by the rule verify
+// uses (container/restorable.h), as restored into the current directory,
+// each refusal printed; *content gets the size of all stored contents.
+// False when an entry is refused or the body cannot be walked.
 bool Restore_Check_Names(CFS_Container* container, Op_Context& ctx, int64_t* content);

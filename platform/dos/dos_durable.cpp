@@ -1,5 +1,6 @@
 #include "platform/dos/dos_durable.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -40,12 +41,52 @@ int Report(Dos_Change* out, Dos_Change change, int dos_error) {
   return dos_error ? Fail(dos_error) : 0;
 }
 
-bool IsCwdBelow(const Resolved& r) {
-  const Drive& drv = S().drives[r.drive];
-  if (r.host.size() > drv.cwd_host.size()) return false;
-  for (size_t i = 0; i < r.host.size(); ++i)
-    if (r.host[i] != drv.cwd_host[i]) return false;
+bool IsCwdBelow(int drive, const std::vector<std::string>& host) {
+  const Drive& drv = S().drives[drive];
+  if (host.size() > drv.cwd_host.size()) return false;
+  for (size_t i = 0; i < host.size(); ++i)
+    if (host[i] != drv.cwd_host[i]) return false;
   return true;
+}
+
+// Deletes entry `leaf` of `dir_fd` only while it is the stamped file,
+// unchanged.
+int DeleteAt(int dir_fd, const std::string& leaf, const Dos_FileStamp& stamp, Dos_Change* change) {
+  Dos_FileStamp now;
+  mode_t mode = 0;
+  if (!StampAt(dir_fd, leaf.c_str(), &now, &mode)) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return Report(change, Dos_Change::kGone, kDosFileNotFound);
+    return Fail(FromErrno(errno));
+  }
+  if (!S_ISREG(mode) || !SameFile(now.id, stamp.id))
+    return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
+  if (now.size != stamp.size) return Report(change, Dos_Change::kSize, kDosAccessDenied);
+  if (now.mtime_sec != stamp.mtime_sec || now.mtime_nsec != stamp.mtime_nsec)
+    return Report(change, Dos_Change::kMtime, kDosAccessDenied);
+  if (now.ctime_sec != stamp.ctime_sec || now.ctime_nsec != stamp.ctime_nsec)
+    return Report(change, Dos_Change::kCtime, kDosAccessDenied);
+  if (!(mode & S_IWUSR)) return Fail(kDosAccessDenied);  // read-only, as Dos_Delete
+  if (SysUnlinkAt(dir_fd, leaf.c_str(), 0) != 0) return Fail(FromErrno(errno));
+  return 0;
+}
+
+bool ValidLeaf(const std::string& leaf) {
+  return !leaf.empty() && leaf != "." && leaf != ".." && leaf.find('/') == std::string::npos;
+}
+
+// A path below a drive's root that could not be opened: what is there
+// instead.
+int NotOpened(Dos_Change* change) {
+  if (errno == ENOENT) return Report(change, Dos_Change::kGone, kDosFileNotFound);
+  if (errno == ENOTDIR || errno == ELOOP || errno == EXDEV)
+    return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
+  return Fail(FromErrno(errno));
+}
+
+bool DriveExists(int drive) {
+  EnsureInit();
+  return drive >= 0 && drive < kDriveCount && S().drives[drive].exists;
 }
 
 }  // namespace
@@ -115,20 +156,9 @@ int Dos_DeleteIfUnchanged(const char* dos_path, const Dos_FileStamp& stamp, Dos_
   int err = 0;
   Fd parent = OpenParent(r, &err);
   if (!parent.ok()) return Fail(err);
-  Dos_FileStamp now;
-  mode_t mode = 0;
-  if (!StampAt(parent.get(), r.leaf().c_str(), &now, &mode))
-    return Report(change, Dos_Change::kGone, kDosFileNotFound);
-  if (!S_ISREG(mode) || (!stamp.id.host_name.empty() && stamp.id.host_name != r.leaf()) ||
-      !SameFile(now.id, stamp.id))
+  if (!stamp.id.host_name.empty() && stamp.id.host_name != r.leaf())
     return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
-  if (now.size != stamp.size) return Report(change, Dos_Change::kSize, kDosAccessDenied);
-  if (now.mtime_sec != stamp.mtime_sec || now.mtime_nsec != stamp.mtime_nsec)
-    return Report(change, Dos_Change::kMtime, kDosAccessDenied);
-  if (now.ctime_sec != stamp.ctime_sec || now.ctime_nsec != stamp.ctime_nsec)
-    return Report(change, Dos_Change::kCtime, kDosAccessDenied);
-  if (!(mode & S_IWUSR)) return Fail(kDosAccessDenied);  // read-only, as Dos_Delete
-  if (SysUnlinkAt(parent.get(), r.leaf().c_str(), 0) != 0) return Fail(FromErrno(errno));
+  if (int e = DeleteAt(parent.get(), r.leaf(), stamp, change)) return e;
   Invalidate(r.parent_host);
   return 0;
 }
@@ -140,7 +170,7 @@ int Dos_RmDirIfSame(const char* dos_path, const Dos_FileId& id, Dos_Change* chan
   if (r.kind == kNone) return Report(change, Dos_Change::kGone, kDosFileNotFound);
   if (r.kind != kDir || r.dos.empty())
     return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
-  if (IsCwdBelow(r)) return Fail(kDosCurrentDirectory);
+  if (IsCwdBelow(r.drive, r.host)) return Fail(kDosCurrentDirectory);
   int err = 0;
   Fd parent = OpenParent(r, &err);
   if (!parent.ok()) return Fail(err);
@@ -158,5 +188,149 @@ int Dos_RmDirIfSame(const char* dos_path, const Dos_FileId& id, Dos_Change* chan
   }
   Invalidate(r.parent_host);
   Invalidate(r.host_path);
+  return 0;
+}
+
+int Dos_GetDirRef(const char* dos_path, Dos_DirRef* ref) {
+  Resolved r;
+  if (int err = Resolve(dos_path, &r)) return err;
+  if (r.kind != kDir) return Fail(kDosPathNotFound);
+  int err = 0;
+  Fd parent = OpenParent(r, &err);
+  if (!parent.ok()) return Fail(err);
+  struct stat st;
+  Dos_FileId id;
+  if (!StatIdAt(parent.get(), r.leaf().c_str(), &st, &id) || !S_ISDIR(st.st_mode))
+    return Fail(kDosPathNotFound);
+  if (!r.host.empty()) id.host_name = r.leaf();
+  if (ref) {
+    ref->drive = r.drive;
+    ref->host = std::move(r.host);
+    ref->id = std::move(id);
+  }
+  return 0;
+}
+
+Dos_HeldDir::~Dos_HeldDir() {
+  Close();
+}
+
+void Dos_HeldDir::Close() {
+  if (changed_) Invalidate(HostOf(drive_, host_));
+  changed_ = false;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int Dos_HeldDir::Open(const Dos_DirRef& ref, Dos_Change* change) {
+  Close();
+  if (change) *change = Dos_Change::kNone;
+  if (!DriveExists(ref.drive)) return Fail(kDosInvalidDrive);
+  Fd fd = OpenBeneath(ref.drive, ref.host, ref.host.size(), O_RDONLY | O_DIRECTORY);
+  if (!fd.ok()) return NotOpened(change);
+  Dos_FileId now;
+  if (!IdentityAt(fd.get(), "", &now) || !SameFile(now, ref.id))
+    return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
+  fd_ = fd.release();
+  drive_ = ref.drive;
+  host_ = ref.host;
+  id_ = ref.id;
+  return 0;
+}
+
+int Dos_HeldDir::DeleteIfUnchanged(const Dos_FileStamp& stamp, Dos_Change* change) {
+  if (change) *change = Dos_Change::kNone;
+  if (fd_ < 0) return Fail(kDosInvalidHandle);
+  if (!ValidLeaf(stamp.id.host_name)) return Report(change, Dos_Change::kGone, kDosFileNotFound);
+  int err = DeleteAt(fd_, stamp.id.host_name, stamp, change);
+  if (err == 0) changed_ = true;
+  return err;
+}
+
+int Dos_HeldDir::List(std::vector<Dos_HostEntry>* entries) {
+  if (fd_ < 0) return Fail(kDosInvalidHandle);
+  if (changed_) Invalidate(HostOf(drive_, host_));
+  changed_ = false;
+  // The DOS names come from the layer's listing, when it is of this very
+  // directory.
+  int err = 0;
+  auto list = ListDir(drive_, host_, host_.size(), &err);
+  if (list && (list->dev != id_.dev || list->ino != id_.ino)) list = nullptr;
+  int read_fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* raw = read_fd < 0 ? nullptr : fdopendir(read_fd);
+  if (!raw) {
+    if (read_fd >= 0) close(read_fd);
+    return Fail(kDosNoMemory);
+  }
+  std::vector<Dos_HostEntry> found;
+  while (struct dirent* d = readdir(raw)) {
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    unsigned char type = d->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = IFTODT(st.st_mode);
+    }
+    Dos_HostEntry e;
+    switch (type) {
+      case DT_REG:
+        e.type = Dos_HostType::kFile;
+        break;
+      case DT_DIR:
+        e.type = Dos_HostType::kDir;
+        break;
+      case DT_LNK:
+        e.type = Dos_HostType::kLink;
+        break;
+      case DT_FIFO:
+        e.type = Dos_HostType::kFifo;
+        break;
+      case DT_SOCK:
+        e.type = Dos_HostType::kSocket;
+        break;
+      case DT_CHR:
+      case DT_BLK:
+        e.type = Dos_HostType::kDevice;
+        break;
+      default:
+        continue;
+    }
+    e.name = name;
+    if (list) {
+      auto it = list->by_host.find(e.name);
+      if (it != list->by_host.end())
+        e.dos_name = list->entries[static_cast<size_t>(it->second)].dos;
+    }
+    found.push_back(std::move(e));
+  }
+  closedir(raw);
+  if (entries) *entries = std::move(found);
+  return 0;
+}
+
+int Dos_RmDirRef(const Dos_DirRef& ref, Dos_Change* change) {
+  if (change) *change = Dos_Change::kNone;
+  if (!DriveExists(ref.drive)) return Fail(kDosInvalidDrive);
+  // A root is never removed.
+  if (ref.host.empty()) return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
+  if (IsCwdBelow(ref.drive, ref.host)) return Fail(kDosCurrentDirectory);
+  const std::string& leaf = ref.host.back();
+  Fd parent = OpenBeneath(ref.drive, ref.host, ref.host.size() - 1, O_PATH | O_DIRECTORY);
+  if (!parent.ok()) return NotOpened(change);
+  Dos_FileStamp now;
+  mode_t mode = 0;
+  if (!StampAt(parent.get(), leaf.c_str(), &now, &mode))
+    return Report(change, Dos_Change::kGone, kDosFileNotFound);
+  if (!S_ISDIR(mode) || !SameFile(now.id, ref.id))
+    return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
+  if (SysUnlinkAt(parent.get(), leaf.c_str(), AT_REMOVEDIR) != 0) {
+    if (errno == ENOTEMPTY || errno == EEXIST)
+      return Report(change, Dos_Change::kNotEmpty, kDosAccessDenied);
+    return Fail(FromErrno(errno));
+  }
+  std::vector<std::string> above(ref.host.begin(), ref.host.end() - 1);
+  Invalidate(HostOf(ref.drive, above));
+  Invalidate(HostOf(ref.drive, ref.host));
   return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/dos/dos_file_id.h"
 
@@ -47,3 +49,57 @@ int Dos_DeleteIfUnchanged(const char* dos_path, const Dos_FileStamp& stamp,
 // it is gone, 5 when it is another one or not empty, 16 when it is a
 // current directory.
 int Dos_RmDirIfSame(const char* dos_path, const Dos_FileId& id, Dos_Change* change = nullptr);
+
+// Where a directory was found: its drive, its host names below the drive's
+// root and its identity. Work on it later finds it by these, never by its
+// DOS names again: an alias moves on as names of its folder come and go.
+struct Dos_DirRef {
+  int drive = -1;
+  std::vector<std::string> host;
+  Dos_FileId id;
+};
+// The directory a DOS path names now.
+int Dos_GetDirRef(const char* dos_path, Dos_DirRef* ref);
+
+// What an entry of a directory is on the host. DOS shows files and
+// directories only; the rest is never followed, stored or deleted.
+enum class Dos_HostType { kFile, kDir, kLink, kFifo, kSocket, kDevice };
+struct Dos_HostEntry {
+  std::string name;      // host name
+  std::string dos_name;  // the name DOS lists it under now; empty when DOS does not show it
+  Dos_HostType type = Dos_HostType::kFile;
+};
+
+// A directory held open for work on many of its entries: opened from its
+// Dos_DirRef beneath the drive's root, never through a link, and checked
+// by device and inode. Its entries are acted on by host name relative to
+// the descriptor, so a deletion neither reads the directory again nor
+// resolves a name, and acts nowhere else when the path is changed meanwhile.
+class Dos_HeldDir {
+ public:
+  Dos_HeldDir() = default;
+  ~Dos_HeldDir();
+  Dos_HeldDir(const Dos_HeldDir&) = delete;
+  Dos_HeldDir& operator=(const Dos_HeldDir&) = delete;
+
+  // 0; 2 when nothing is there now (*change kGone), 5 when another
+  // directory or a file is (kIdentity); others for the disk.
+  int Open(const Dos_DirRef& ref, Dos_Change* change = nullptr);
+  // Deletes the entry stamp.id.host_name only while it is the stamped file,
+  // unchanged; results as Dos_DeleteIfUnchanged.
+  int DeleteIfUnchanged(const Dos_FileStamp& stamp, Dos_Change* change = nullptr);
+  // Every entry as it is now, in directory order, from one read.
+  int List(std::vector<Dos_HostEntry>* entries);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  int drive_ = -1;
+  std::vector<std::string> host_;
+  Dos_FileId id_;
+  bool changed_ = false;  // entries went: the layer's listing is stale
+};
+
+// Removes the empty directory of `ref` only while it is the one found, by
+// its host names; results as Dos_RmDirIfSame.
+int Dos_RmDirRef(const Dos_DirRef& ref, Dos_Change* change = nullptr);

@@ -21,6 +21,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/dos/dos_sys.h"
+#include "platform/dos/dos_temp_name.h"
 
 namespace dos_host {
 namespace {
@@ -349,11 +350,33 @@ void AddEntry(int dir_fd, const char* name, unsigned char type,
     type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : DT_UNKNOWN;
   }
   if (type != DT_DIR && type != DT_REG) return;
+  // The layer's own temporaries are no files of the user's.
+  if (type == DT_REG && Dos_IsTempName(name)) {
+    list->temporaries.emplace_back(name);
+    return;
+  }
   if (carved) {
     for (const std::string& c : *carved)
       if (c == name) return;
   }
   list->entries.push_back({name, "", type == DT_DIR});
+}
+
+// Removes the temporaries of `names` that a run which is gone left behind:
+// regular files of ours, owned by this user (another user's processes may be
+// hidden from us). True when one was removed.
+bool RemoveLeftovers(int dir_fd, const std::vector<std::string>& names) {
+  bool removed = false;
+  for (const std::string& name : names) {
+    struct stat st;
+    if (!Dos_TempMakerGone(name.c_str()) ||
+        fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
+    // Not a counted call: tidying is not part of the operation under test.
+    if (unlinkat(dir_fd, name.c_str(), 0) == 0) removed = true;
+  }
+  return removed;
 }
 
 }  // namespace
@@ -408,13 +431,16 @@ std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>
       AddEntry(fd.get(), name, d->d_type, carved, list.get());
     }
   }
+  bool removed = RemoveLeftovers(fd.get(), list->temporaries);
   BuildNames(&list->entries);
   for (size_t i = 0; i < list->entries.size(); ++i) {
     if (!list->entries[i].dos.empty()) list->by_dos.emplace(list->entries[i].dos, int(i));
     list->by_host.emplace(list->entries[i].host, int(i));
   }
   if (Cache().size() >= kCacheLimit) Cache().clear();
-  Cache()[host_dir] = list;
+  // A directory the clean-up changed is read again next time, so a change
+  // made by another program meanwhile is not missed.
+  if (!removed) Cache()[host_dir] = list;
   if (dir_out) *dir_out = std::move(fd);
   return list;
 }

@@ -77,6 +77,9 @@ struct DirList {
   // Every host name of the directory, listed or not, as the upper-case DOS
   // name it would be: a new name equal to one of them is refused.
   std::unordered_set<std::string> folded;
+  // The layer's hidden temporaries found there (dos_temp_name.h): never
+  // listed.
+  std::vector<std::string> temporaries;
   dev_t dev = 0;
   ino_t ino = 0;
   struct timespec mtime = {}, ctime = {};

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -87,6 +88,18 @@ bool Dos_HostLeafValid(const char* leaf) {
   return std::strcmp(leaf, ".") != 0 && std::strcmp(leaf, "..") != 0;
 }
 
+bool Dos_DirTakesLeaf(size_t dos_dir_length) {
+  return dos_dir_length + 1 + 12 < kMaxPath;
+}
+
+size_t Dos_LeastNameLength(const std::string& host_name) {
+  std::string natural;
+  if (Dos_NaturalName(host_name, &natural)) return natural.size();
+  std::string base, ext;
+  Dos_AliasStem(host_name, &base, &ext);
+  return std::min<size_t>(base.size(), 6) + 2 + (ext.empty() ? 0 : 1 + ext.size());
+}
+
 int Dos_FindHostLeaf(const char* dos_dir, const char* leaf, Dos_LeafEntry* found) {
   if (!Dos_HostLeafValid(leaf)) return Fail(kDosFileNotFound);
   Resolved r;
@@ -135,8 +148,7 @@ int Dos_MkDirLeafDurable(const char* dos_dir, const char* leaf) {
   if (!Dos_HostLeafValid(leaf)) return Fail(kDosAccessDenied);
   Resolved r;
   if (int err = ResolveDir(dos_dir, &r)) return err;
-  // Its DOS name, up to 12 characters, must still make a path DOS can hold.
-  if (r.full_dos.size() + 1 + 12 >= kMaxPath) return Fail(kDosPathNotFound);
+  if (!Dos_DirTakesLeaf(r.full_dos.size())) return Fail(kDosPathNotFound);
   Fd dir = OpenBeneath(r.drive, r.host, r.host.size(), O_RDONLY | O_DIRECTORY);
   if (!dir.ok()) return Fail(errno == ENOENT ? kDosPathNotFound : FromErrno(errno));
   if (SysMkdirAt(dir.get(), leaf, 0777) != 0)

@@ -5,6 +5,7 @@
 // calls take the directory as a DOS path and the entry as a host name (a
 // leaf). Every host path is still resolved beneath its drive, never through
 // a link. Calls answer 0 or a DOS error number.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@
 // 1 to 255 bytes, no '/' and no NUL, not "." or "..": a name that stays in
 // its directory.
 bool Dos_HostLeafValid(const char* leaf);
+// True when a directory whose DOS path is dos_dir_length bytes long can take
+// a new entry: its DOS name, up to 12 characters, still makes a path DOS can
+// hold (259 bytes and the NUL).
+bool Dos_DirTakesLeaf(size_t dos_dir_length);
+// The fewest characters the DOS name of a host name can have in any
+// directory: its own name's when it is shown as itself, else its alias's
+// with the number 1.
+size_t Dos_LeastNameLength(const std::string& host_name);
 
 enum class Dos_LeafKind {
   kNone,

@@ -197,23 +197,35 @@ std::vector<std::string> Dos_MapNames(const std::vector<std::string>& host_names
   if (aliased.empty()) return dos;
   std::sort(aliased.begin(), aliased.end(),
             [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
-  // Where the search for a stem's next free number goes on: every lower
-  // number was taken when the last alias of that stem was handed out, and
-  // taken names only grow, so the result is the same as counting from 1.
-  std::unordered_map<std::string, int> next_of_stem;
+  // Where the search for a free number goes on. An alias of d digits is
+  // the first 7 - d characters of its stem, '~', the number and the
+  // extension, so every stem sharing those characters competes for the
+  // same names of d digits (FILE0000 and FILE0001 both want FILE00~1.TXT).
+  // Below the number kept for such a prefix and d every name is taken, and
+  // below a stem's last alias every name of that stem is; taken names only
+  // grow. So the result is the same as counting from 1 for every name,
+  // without counting again over what the others took.
+  std::unordered_map<std::string, int> next_of_stem, next_of_prefix;
   for (size_t i : aliased) {
     std::string base, ext;
     Dos_AliasStem(host_names[i], &base, &ext);
     int& next = next_of_stem[base + '.' + ext];
-    for (int k = next + 1; k <= 999999; ++k) {
-      std::string tail = "~" + std::to_string(k);
-      std::string name = base.substr(0, 8 - tail.size()) + tail;
-      if (!ext.empty()) name += "." + ext;
-      if (taken.insert(name).second) {
-        dos[i] = name;
-        next = k;
-        break;
+    int k = next + 1;
+    for (int digits = 1, low = 1; digits <= 6 && dos[i].empty(); ++digits, low *= 10) {
+      const int high = low * 10 - 1;
+      if (k > high) continue;
+      std::string prefix = base.substr(0, static_cast<size_t>(7 - digits));
+      int& free_from = next_of_prefix[prefix + '.' + ext + '.' + std::to_string(digits)];
+      for (k = std::max({k, low, free_from}); k <= high; ++k) {
+        std::string name = prefix + "~" + std::to_string(k);
+        if (!ext.empty()) name += "." + ext;
+        if (taken.insert(name).second) {
+          dos[i] = std::move(name);
+          next = k;
+          break;
+        }
       }
+      free_from = std::max(free_from, dos[i].empty() ? high + 1 : k + 1);
     }
   }
   return dos;

@@ -19,6 +19,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_temp_name.h"
 #include "platform/dos/dos_time.h"
 
 struct Dos_ScanDir {
@@ -167,6 +168,8 @@ bool Dos_ScanList(Dos_ScanDir* dir, std::vector<Dos_SubDir>* subdirs) {
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
       }
       if (type != DT_DIR && type != DT_REG) continue;
+      // Left out as the listing leaves them out, so the aliases agree.
+      if (type == DT_REG && Dos_IsTempName(name)) continue;
       any_dir = any_dir || type == DT_DIR;
       entries.push_back({name, "", type == DT_DIR});
     }

@@ -1,7 +1,6 @@
 #include "platform/dos/dos_temp_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "platform/dos/dos_host_leaf.h"
 #include "platform/dos/dos_stream_io.h"
 #include "platform/dos/dos_sys.h"
+#include "platform/dos/dos_temp_name.h"
 
 using namespace dos_host;
 
@@ -36,19 +36,7 @@ std::string ProcPath(int fd) {
 }
 
 std::string HiddenName() {
-  unsigned char bytes[8] = {};
-  if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
-    static unsigned long counter = 0;
-    unsigned long v = static_cast<unsigned long>(getpid()) << 20 ^ ++counter;
-    std::memcpy(bytes, &v, sizeof v < sizeof bytes ? sizeof v : sizeof bytes);
-  }
-  static const char hex[] = "0123456789abcdef";
-  std::string name = ".dos-";
-  for (unsigned char b : bytes) {
-    name += hex[b >> 4];
-    name += hex[b & 15];
-  }
-  return name + ".tmp";
+  return Dos_TempName();
 }
 
 // The read-back stream: preads through the layer's read calls. A cookie
@@ -185,8 +173,7 @@ int Dos_TempFile::Create(const char* dos_dir, const char* leaf) {
   Resolved r;
   if (int err = Resolve(dos_dir, &r)) return err;
   if (r.kind != kDir) return dos_host::Fail(kDosPathNotFound);
-  // Its DOS name, up to 12 characters, must still make a path DOS can hold.
-  if (r.full_dos.size() + 1 + 12 >= kMaxPath) return dos_host::Fail(kDosPathNotFound);
+  if (!Dos_DirTakesLeaf(r.full_dos.size())) return dos_host::Fail(kDosPathNotFound);
   dos_host::Fd dir = OpenBeneath(r.drive, r.host, r.host.size(), O_RDONLY | O_DIRECTORY);
   if (!dir.ok()) return dos_host::Fail(errno == ENOENT ? kDosPathNotFound : FromErrno(errno));
   int fd = -1;

@@ -10,6 +10,7 @@
 
 #include "cofferlok/cli_args.h"
 #include "tests/cofferlok/cli_fixture.h"
+#include "tests/support/unrestorable_containers.h"
 
 namespace {
 
@@ -151,6 +152,54 @@ TEST_F(CliRead, VerifyTellsSoundDamagedAndWrongPasswordApart) {
     Cli_Result r = Run({"verify", "--password-file", "pw", "ref.clf"});
     EXPECT_EQ(r.status, 1) << k.offset;
     EXPECT_EQ(r.out, std::string("ref.clf: ") + k.says + "\n") << k.offset;
+  }
+}
+
+TEST_F(CliRead, VerifySaysInOneLineWhyAContainerIsRefused) {
+  struct Case {
+    void (*edit)(std::string*);
+    const char* out;  // the verdict
+    const char* err;  // why
+  } cases[] = {
+      {[](std::string* b) { (*b)[200] ^= 0x20; }, "damaged",
+       "damaged: its check value does not match (changed, damaged, cut short or added to since "
+       "it was protected)"},
+      {[](std::string* b) { b->resize(b->size() - 1); }, "damaged",
+       "damaged: its check value does not match (changed, damaged, cut short or added to since "
+       "it was protected)"},
+      {[](std::string* b) { b->resize(40); }, "damaged",
+       "damaged: cut short (too short for its header and check value)"},
+      {[](std::string* b) { b->resize(20); }, "not verified", "not a Cofferlok file: too short"},
+      {[](std::string* b) { (*b)[32] = static_cast<char>(0xBF); }, "not verified",
+       "unknown key profile 15: made by a newer program?"},
+      {[](std::string* b) { (*b)[32] = 'x'; }, "not verified",
+       "not a Cofferlok file of a known format"},
+  };
+  for (const Case& k : cases) {
+    Put_Fixture("reference_secure_poly1305.hex", "ref.clf", k.edit);
+    Cli_Result r = Run({"verify", "--password-file", "pw", "ref.clf"});
+    EXPECT_EQ(r.status, 1) << k.err;
+    EXPECT_EQ(r.out, std::string("ref.clf: ") + k.out + "\n");
+    EXPECT_EQ(r.err, std::string("cofferlok: ref.clf: ") + k.err + "\n");
+  }
+  Put_Fixture("reference_secure_poly1305.hex", "ref.clf");
+  c.File("bad", "Open sesame\n");
+  Cli_Result r = Run({"verify", "--password-file", "bad", "ref.clf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "ref.clf: wrong password\n");
+  EXPECT_EQ(r.err, "cofferlok: ref.clf: wrong password\n");
+}
+
+TEST_F(CliRead, VerifyRefusesWhatUnprotectCouldNotRestore) {
+  for (const Unrestorable_Case& k : Unrestorable_Cases()) {
+    ASSERT_TRUE(Write_Unrestorable(k, c / "box.clf")) << k.what;
+    Cli_Result r = Run({"verify", "--password-file", "pw", "box.clf"});
+    EXPECT_EQ(r.status, 1) << k.what;
+    // One line each: the verdict, and why in the program's own form.
+    EXPECT_EQ(r.out.rfind("box.clf: cannot be restored: ", 0), 0u) << r.out;
+    EXPECT_TRUE(Has(r.out, std::string(k.says) + "\n")) << r.out;
+    EXPECT_EQ(r.err.rfind("cofferlok: box.clf: cannot be restored: ", 0), 0u) << r.err;
+    EXPECT_TRUE(Has(r.err, std::string(k.says) + "\n")) << r.err;
   }
 }
 

@@ -253,14 +253,30 @@ TEST_F(CliRoundTrip, MoveDeletesWhatWasStored) {
   EXPECT_EQ(State("proj"), before);
   EXPECT_FALSE(c.Exists("box.clf"));
 
-  // a read-only file stops the deletion; the container is complete
+  // A read-only file stays, as in DOS, and the rest still goes; it and a
+  // link and a pipe, which are never stored, are named, and the run says
+  // that not everything is protected.
   c.Dir("ro");
   c.File("ro/a.txt", "a");
   chmod((c / "ro/a.txt").c_str(), 0444);
+  c.File("ro/b.txt", "b");
+  c.Dir("ro/sub");
+  c.File("ro/sub/c.txt", "c");
+  ASSERT_EQ(symlink("../pw", (c / "ro/pw link").c_str()), 0);
+  ASSERT_EQ(mkfifo((c / "ro/pipe").c_str(), 0600), 0);
   p = Run({"protect", "--password-file", "pw", "ro", "ro.clf"});
   EXPECT_EQ(p.status, 1) << p.out << p.err;
-  EXPECT_TRUE(Has(p.out, "Error removing file")) << p.out;
+  EXPECT_TRUE(Has(p.out, "\\RO\\A.TXT...Error removing file\n")) << p.out;
+  EXPECT_TRUE(Has(p.out, "\\RO\\pw link is a symbolic link: it is not protected; kept.\n"))
+      << p.out;
+  EXPECT_TRUE(Has(p.out, "\\RO\\pipe is a FIFO: it is not protected; kept.\n")) << p.out;
+  EXPECT_TRUE(
+      Has(p.out, "\\ro.clf.\n3 files were not protected and are still on disk (see above).\n"))
+      << p.out;
   EXPECT_EQ(c.Read("ro/a.txt"), "a");
+  EXPECT_FALSE(c.Exists("ro/b.txt"));
+  EXPECT_FALSE(c.Exists("ro/sub"));
+  EXPECT_TRUE(c.Exists("ro/pw link") && c.Exists("ro/pipe"));
   EXPECT_EQ(Run({"verify", "--password-file", "pw", "ro.clf"}).status, 0);
 }
 

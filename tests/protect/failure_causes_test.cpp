@@ -158,42 +158,4 @@ TEST_F(Failure_Causes, DirectoryWithNoRoomForANameIsNamed) {
   EXPECT_EQ(c.Read("direct01/notes.txt"), "level 1");
 }
 
-// Unprotect into a directory so deep that what it restores has no room:
-// the directory or file it cannot make is named with why.
-TEST_F(Failure_Causes, RestoreWithNoRoomForANameIsNamed) {
-  Protect_Options keep;
-  keep.keep = true;
-  ASSERT_EQ(Protect_File("C:\\DOCS", "QUARTE~1.TXT", keep), Op_Outcome::kDone) << sink.text;
-  Set_Container("D:\\TREE.CLF");
-  std::strcpy(CFS_Pass_Buffer, kTestPassword);
-  ASSERT_EQ(Protect_Dir("C:\\DOCS", keep), Op_Outcome::kDone) << sink.text;
-  std::string rel, dos = "D:";
-  for (int i = 1; i <= 28; ++i) {
-    std::string name = "level0" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-    rel += (rel.empty() ? "" : "/") + name;
-    d.Dir(rel);
-    dos += "\\LEVEL0" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-  }
-  ASSERT_EQ(dos.size(), 254u);  // "\\" and an 8.3 name make it 267
-  const struct {
-    const char* container;
-    std::string line;
-  } cases[] = {
-      {"D:\\BOX.CLF", "Error writing " + dos +
-                          "\\QUARTE~1.TXT: the path is longer than 260 "
-                          "characters.\n"},
-      {"D:\\TREE.CLF", "Error making directory (DOCS): the path is longer than 260 characters.\n"},
-  };
-  for (const auto& k : cases) {
-    Set_Container(k.container);
-    Scan();
-    ASSERT_EQ(DT_GoTo((dos + "\\").c_str()), 0);
-    sink.text.clear();
-    CFS_Unprotect(io);
-    EXPECT_NE(sink.text.find(k.line), std::string::npos) << k.line << "---\n" << sink.text;
-  }
-  EXPECT_TRUE(d.Exists("box.clf"));
-  EXPECT_TRUE(d.Exists("tree.clf"));
-}
-
 }  // namespace

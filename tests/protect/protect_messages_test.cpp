@@ -122,6 +122,7 @@ const std::string kDirWritten =
     "Protecting C:\\DOCS\\SUB\\B.TXT. Done.\n"
     "Done protecting C:\\DOCS\\SUB\\*.* .\n"
     "Done protecting C:\\DOCS\\*.* .\n";
+const std::string kOneKept = "1 file was not protected and is still on disk (see above).\n";
 const std::string kNotInTree =
     "Error: Can't save CLF in directory or in a sub-directory\n       that is protected.\n";
 constexpr Op_Outcome kDone = Op_Outcome::kDone;
@@ -323,7 +324,8 @@ const Failure_Case kCases[] = {
      0,
      Read_Only_A,
      "Protecting C:\\DOCS\\A.TXT. Done.\nDone Protecting D:\\BOX.CLF.\n"
-     "C:\\DOCS\\A.TXT...Error removing file\n",
+     "C:\\DOCS\\A.TXT...Error removing file\n" +
+         kOneKept,
      kFailed,
      1,
      Left::kNew,
@@ -335,7 +337,9 @@ const Failure_Case kCases[] = {
      {},
      0,
      Read_Only_A,
-     kDirWritten + "C:\\DOCS\\A.TXT...Error removing file\nDone Protecting D:\\BOX.CLF.\n",
+     kDirWritten + "C:\\DOCS\\A.TXT...Error removing file\nC:\\DOCS\\SUB\\B.TXT...Deleted\n" +
+         "Removed directory (C:\\DOCS\\SUB).\nKept directory (C:\\DOCS): not empty.\n" +
+         "Done Protecting D:\\BOX.CLF.\n" + kOneKept,
      kFailed,
      1,
      Left::kNew,

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_temp_name.h"
 #include "protect/protect_run.h"
 #include "tests/protect/protect_fixture.h"
 #include "tree/tree_paths.h"
@@ -39,13 +42,47 @@ const char* const kWritten = "Done protecting C:\\DOCS\\*.* .\n";
 
 TEST_F(Protect_Safety, FileThatCameAfterTheWalkStaysAndIsNamed) {
   When_Shown(kWritten, [this] { c.File("docs/new.txt", "new"); });
-  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text;
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
   EXPECT_EQ(c.Read("docs/new.txt"), "new");
   EXPECT_FALSE(c.Exists("docs/a.txt"));
   EXPECT_NE(sink.text.find("C:\\DOCS\\NEW.TXT... Kept: not in the container\n"), std::string::npos)
       << sink.text;
   EXPECT_NE(sink.text.find("Kept directory (C:\\DOCS): not empty.\n"), std::string::npos);
+  EXPECT_NE(sink.text.find("1 file was not protected and is still on disk (see above).\n"),
+            std::string::npos);
   EXPECT_NE(Read(d / "box.clf").Find("DOCS\\A.TXT"), nullptr);
+}
+
+// A temporary of a run that ended: this run's name with a reaped child's pid.
+std::string Gone_Temp_Name() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string name = Dos_TempName();
+  size_t pid_at = name.find('-', name.find('-', name.find('-', name.find('-') + 1) + 1) + 1) + 1;
+  size_t pid_end = name.find('-', pid_at);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%lx", static_cast<long>(pid));
+  return name.replace(pid_at, pid_end - pid_at, hex);
+}
+
+TEST_F(Protect_Safety, TemporariesOfOtherRunsAreNeitherStoredNorDeleted) {
+  // Another run's (here: this process's, so alive) holds the old content
+  // of a file it replaced; a run that ended left one too.
+  const std::string live = Dos_TempName(), gone = Gone_Temp_Name();
+  c.File("docs/" + live, "old content of a replaced file");
+  c.File("docs/" + gone, "half a file");
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text;
+  Read_Result stored = Read(d / "box.clf");
+  ASSERT_TRUE(stored.opened);
+  std::vector<std::string> paths;
+  for (const Stored_Item& i : stored.items) paths.push_back(i.path);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"DOCS", "DOCS\\A.TXT", "DOCS\\B.TXT"}));
+  EXPECT_EQ(c.Read("docs/" + live), "old content of a replaced file");
+  EXPECT_FALSE(c.Exists("docs/" + gone));
+  EXPECT_FALSE(c.Exists("docs/a.txt"));
 }
 
 struct Change_Case {
@@ -78,7 +115,8 @@ TEST_P(Protect_Changed, FileChangedAfterItWasStoredStays) {
     GetParam().change(c);
     before = c.Read("docs/a.txt");
   });
-  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text;
+  // The stored copy is the older one: the run says the file is still there.
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
   EXPECT_EQ(c.Read("docs/a.txt"), before) << "the newer file stays as it is";
   EXPECT_FALSE(c.Exists("docs/b.txt"));
   EXPECT_NE(sink.text.find("C:\\DOCS\\A.TXT... Kept: changed since it was protected\n"),
@@ -132,7 +170,7 @@ TEST_F(Protect_Safety, FilesOf2GiBAreRefusedAndKept) {
   sink.text.clear();
   Progress_Record progress;
   io.progress = &progress;
-  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text;
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
   EXPECT_NE(sink.text.find("C:\\DOCS\\HUGE.BIN is 2 GB or larger: a Cofferlok file cannot hold "
                            "it; kept.\n"),
             std::string::npos)

@@ -8,6 +8,7 @@
 #include "container/records.h"
 #include "protect/unprotect_walk.h"
 #include "tests/protect/unprotect_fixture.h"
+#include "tests/support/unrestorable_containers.h"
 
 namespace {
 
@@ -127,6 +128,46 @@ TEST_F(Unprotect_Refusals, DeviceNamesRefuseTheWholeContainer) {
       EXPECT_EQ(messages.text, std::string(t.line) + "Error UnProtecting C:\\T.CLF.\n");
     }
   }
+}
+
+TEST_F(Unprotect_Refusals, TreesThatCannotBeRebuiltAreRefusedWithTheirReason) {
+  for (const Unrestorable_Case& k : Unrestorable_Cases()) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(Write_Unrestorable(k, container_host()));
+    Op_Outcome outcome = Op_Outcome::kDone;
+    EXPECT_EQ(Refused(Container_Bytes(), &outcome), 1);
+    EXPECT_EQ(outcome, Op_Outcome::kFailed);
+    EXPECT_NE(messages.text.find(k.says), std::string::npos) << messages.text;
+    EXPECT_EQ(messages.text.rfind("Error: ", 0), 0u) << messages.text;
+    EXPECT_NE(messages.text.find(": it is not restored.\nError UnProtecting C:\\T.CLF.\n"),
+              std::string::npos)
+        << messages.text;
+    EXPECT_EQ(messages.text.find("UnProtecting TOP"), std::string::npos) << messages.text;
+  }
+}
+
+// Directories ABCDEFGH nested `depth` deep with a file in the last.
+Stored Chain(int depth) {
+  Stored n = Dir_Of("ABCDEFGH", "ABCDEFGH", {File_Of("F.TXT", "f.txt", "x")});
+  for (int i = 1; i < depth; ++i) n = Dir_Of("ABCDEFGH", "ABCDEFGH", {n});
+  return n;
+}
+
+TEST_F(Unprotect_Refusals, NestingIsRefusedOnlyWhereTheTargetCannotHoldIt) {
+  // Into D:\X the file's directory is 4 + 9 * depth long; the deepest DOS
+  // path that takes a 12-character name is 246 bytes.
+  Make_Container(CFS_FORMAT_SECURE, CFS_KIND_TREE, Chain(27));
+  Op_Outcome outcome = Op_Outcome::kDone;
+  EXPECT_EQ(Refused(Container_Bytes(), &outcome), 1);
+  EXPECT_NE(messages.text.find("\\F.TXT lies too deep"), std::string::npos) << messages.text;
+
+  Make_Container(CFS_FORMAT_SECURE, CFS_KIND_TREE, Chain(26));
+  messages = {};
+  EXPECT_EQ(Run(&outcome), 1);
+  EXPECT_EQ(outcome, Op_Outcome::kDone) << messages.text;
+  std::string path = "X";
+  for (int i = 0; i < 26; ++i) path += "/ABCDEFGH";
+  EXPECT_EQ(d.Read(path + "/f.txt"), "x");
 }
 
 TEST(Unprotect_Names, RefusedWhenNoFileMayHaveThem) {

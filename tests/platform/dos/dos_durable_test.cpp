@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/dos/dos_dirs.h"
@@ -208,6 +209,127 @@ TEST_F(DosDurable, MakeDirectoryIsUndoneWhenItCannotBeMadeDurable) {
   EXPECT_EQ(Dos_MkDirDurable("D:\\NEW"), kDosAccessDenied);
   EXPECT_EQ(Dos_SyncDir("D:\\NEW"), 0);
   EXPECT_EQ(Dos_SyncDir("D:\\NONE"), kDosPathNotFound);
+}
+
+// Many deletions in one directory whose aliases renumber as each name goes:
+// by the stamp read and the directory held, each one is the file read.
+TEST_F(DosDurable, HeldDirectoryDeletesWhatWasReadWhileAliasesRenumber) {
+  std::vector<Dos_FileStamp> stamps;
+  for (int i = 0; i < 5; ++i) d.File("longfilename" + std::to_string(i) + ".txt", "x");
+  for (int i = 1; i <= 5; ++i) {
+    Dos_FileStamp stamp;
+    ASSERT_EQ(Dos_GetFileStamp(("D:\\LONGFI~" + std::to_string(i) + ".TXT").c_str(), &stamp), 0);
+    stamps.push_back(stamp);
+  }
+  EXPECT_EQ(stamps[3].id.host_name, "longfilename3.txt");
+  d.File("longfilename3.txt", "changed");
+  Dos_DirRef ref;
+  ASSERT_EQ(Dos_GetDirRef("D:\\", &ref), 0);
+  Dos_HeldDir held;
+  ASSERT_EQ(held.Open(ref), 0);
+  for (int i = 0; i < 5; ++i) {
+    Dos_Change which = Dos_Change::kGone;
+    EXPECT_EQ(held.DeleteIfUnchanged(stamps[static_cast<size_t>(i)], &which),
+              i == 3 ? kDosAccessDenied : 0)
+        << i;
+    EXPECT_EQ(which, i == 3 ? Dos_Change::kSize : Dos_Change::kNone) << i;
+  }
+  EXPECT_EQ(d.Names(), std::vector<std::string>{"longfilename3.txt"});
+  Dos_Change which = Dos_Change::kNone;
+  EXPECT_EQ(held.DeleteIfUnchanged(stamps[0], &which), kDosFileNotFound);
+  EXPECT_EQ(which, Dos_Change::kGone);
+  // The layer's listing is read again: the alias of what is left is new.
+  held.Close();
+  Dos_FileId id;
+  ASSERT_EQ(Dos_GetFileId("D:\\LONGFI~1.TXT", &id), 0);
+  EXPECT_EQ(id.host_name, "longfilename3.txt");
+}
+
+TEST_F(DosDurable, HeldDirectoryIsTheOneFoundOrNone) {
+  d.Dir("sub");
+  Dos_DirRef ref;
+  ASSERT_EQ(Dos_GetDirRef("D:\\SUB", &ref), 0);
+  EXPECT_EQ(ref.host, std::vector<std::string>{"sub"});
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&)> change;
+    int error;
+    Dos_Change which;
+  } cases[] = {
+      {"as it was", [](const TempDir&) {}, 0, Dos_Change::kNone},
+      {"another directory of its name",
+       [](const TempDir& t) {
+         rename((t / "sub").c_str(), (t / "aside").c_str());
+         t.Dir("sub");
+       },
+       kDosAccessDenied, Dos_Change::kIdentity},
+      {"a link to it in its place",
+       [](const TempDir& t) {
+         rmdir((t / "sub").c_str());
+         symlink("aside", (t / "sub").c_str());
+       },
+       kDosAccessDenied, Dos_Change::kIdentity},
+      {"a file in its place",
+       [](const TempDir& t) {
+         unlink((t / "sub").c_str());
+         t.File("sub", "file");
+       },
+       kDosAccessDenied, Dos_Change::kIdentity},
+      {"gone", [](const TempDir& t) { unlink((t / "sub").c_str()); }, kDosFileNotFound,
+       Dos_Change::kGone},
+      {"back again", [](const TempDir& t) { rename((t / "aside").c_str(), (t / "sub").c_str()); },
+       0, Dos_Change::kNone},
+  };
+  for (const auto& c : cases) {
+    c.change(d);
+    Dos_HeldDir held;
+    Dos_Change which = Dos_Change::kGone;
+    EXPECT_EQ(held.Open(ref, &which), c.error) << c.what;
+    EXPECT_EQ(which, c.which) << c.what;
+  }
+}
+
+TEST_F(DosDurable, HeldDirectoryListsWhatDosDoesNotShowToo) {
+  d.File("Quarterly Report.ods", "q");
+  d.Dir("sub");
+  ASSERT_EQ(symlink("sub", (d / "to sub").c_str()), 0);
+  ASSERT_EQ(mkfifo((d / "pipe").c_str(), 0600), 0);
+  Dos_DirRef ref;
+  ASSERT_EQ(Dos_GetDirRef("D:\\", &ref), 0);
+  Dos_HeldDir held;
+  ASSERT_EQ(held.Open(ref), 0);
+  std::vector<Dos_HostEntry> entries;
+  ASSERT_EQ(held.List(&entries), 0);
+  std::map<std::string, std::pair<std::string, Dos_HostType>> got;
+  for (const Dos_HostEntry& e : entries) got[e.name] = {e.dos_name, e.type};
+  using P = std::pair<std::string, Dos_HostType>;
+  EXPECT_EQ(got, (std::map<std::string, P>{
+                     {"Quarterly Report.ods", {"QUARTE~1.ODS", Dos_HostType::kFile}},
+                     {"sub", {"SUB", Dos_HostType::kDir}},
+                     {"to sub", {"", Dos_HostType::kLink}},
+                     {"pipe", {"", Dos_HostType::kFifo}}}));
+}
+
+TEST_F(DosDurable, RemovesTheDirectoryFoundByItsHostNames) {
+  for (int i = 1; i <= 3; ++i) d.Dir("Project Notes " + std::to_string(i));
+  std::vector<Dos_DirRef> refs(3);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(Dos_GetDirRef(("D:\\PROJEC~" + std::to_string(i + 1)).c_str(), &refs[size_t(i)]), 0);
+  d.File("Project Notes 2/new.txt", "appeared");
+  Dos_Change which = Dos_Change::kGone;
+  EXPECT_EQ(Dos_RmDirRef(refs[1], &which), kDosAccessDenied);
+  EXPECT_EQ(which, Dos_Change::kNotEmpty);
+  ASSERT_EQ(Dos_ChDir("D:\\PROJEC~3"), 0);
+  EXPECT_EQ(Dos_RmDirRef(refs[2], &which), kDosCurrentDirectory);
+  ASSERT_EQ(Dos_ChDir("D:\\"), 0);
+  EXPECT_EQ(Dos_RmDirRef(refs[0], &which), 0);
+  EXPECT_EQ(Dos_RmDirRef(refs[2], &which), 0);
+  EXPECT_EQ(d.Names(), std::vector<std::string>{"Project Notes 2"});
+  EXPECT_EQ(Dos_RmDirRef(refs[0], &which), kDosFileNotFound);
+  EXPECT_EQ(which, Dos_Change::kGone);
+  Dos_DirRef root;
+  ASSERT_EQ(Dos_GetDirRef("D:\\", &root), 0);
+  EXPECT_EQ(Dos_RmDirRef(root, &which), kDosAccessDenied) << "a root is never removed";
 }
 
 }  // namespace

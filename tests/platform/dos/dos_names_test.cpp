@@ -63,6 +63,24 @@ TEST(DosMapNames, TenthAliasShortensTheBase) {
   EXPECT_EQ(dos[9], "LONGN~10.C");
 }
 
+// file00000.txt .. file00009.txt have the stem FILE0000, file00010.txt
+// and on FILE0001: both want FILE00~1.TXT, FILE0~10.TXT and so on, and
+// each name gets the first one free, natural names included.
+TEST(DosMapNames, StemsThatShareTheirFirstCharactersTakeTurns) {
+  std::vector<std::string> host;
+  for (int i = 12; i >= 0; --i)
+    host.push_back("file000" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+  host.push_back("FILE0~13.TXT");
+  std::vector<std::string> dos = Dos_MapNames(host);
+  EXPECT_EQ(dos[12], "FILE00~1.TXT");  // file00000.txt
+  EXPECT_EQ(dos[4], "FILE00~9.TXT");   // file00008.txt
+  EXPECT_EQ(dos[3], "FILE0~10.TXT");   // file00009.txt
+  EXPECT_EQ(dos[2], "FILE0~11.TXT");   // file00010.txt
+  EXPECT_EQ(dos[1], "FILE0~12.TXT");   // file00011.txt
+  EXPECT_EQ(dos[0], "FILE0~14.TXT");   // file00012.txt
+  EXPECT_EQ(dos[13], "FILE0~13.TXT");
+}
+
 TEST(DosMatchPattern, MatchesAsDosDoes) {
   struct Case {
     const char* pattern;
