@@ -32,11 +32,12 @@ run: deps compile
 # Every test twice: the ordinary build, then the sanitizer build.
 test: deps format-check test-plain test-sanitize
 
+# Each run gets a fresh TMPDIR that must be empty at its end (tools/run-ctest).
 test-plain: compile
-	@cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
+	@$(TEST_ENV) tools/run-ctest $(BUILD_DIR) --output-on-failure --timeout 300 -j $(JOBS)
 
 test-sanitize: compile-sanitize
-	@cd $(SANITIZE_DIR) && $(TEST_ENV) $(SANITIZER_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
+	@$(TEST_ENV) $(SANITIZER_ENV) tools/run-ctest $(SANITIZE_DIR) --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: deps compile
 	@tools/run-bench $(BUILD_DIR)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/secret/secret_buffer.h"
 
 namespace {
@@ -139,8 +140,9 @@ void Cli_Output::Finish() {
 void Cli_Output::Emit(const std::string& text) {
   if (text.empty()) return;
   progress_.Hide();
-  fwrite(text.data(), 1, text.size(), stdout);
-  fflush(stdout);
+  if ((fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0) &&
+      !write_error_)
+    write_error_ = errno ? errno : EIO;
   mid_line_ = text.back() != '\n';
   recent_ += text;
   // Only the last few lines are kept.
@@ -301,4 +303,20 @@ Cli_User_Io::Cli_User_Io(const Cli_Command& command)
 void Cli_User_Io::Finish() {
   out.Finish();
   progress.Finish();
+}
+
+int Cli_Stdout_Status(int status, int err, bool close) {
+  errno = 0;
+  if (!err && (fflush(stdout) != 0 || ferror(stdout))) err = errno ? errno : EIO;
+  if (close) {
+    errno = 0;
+    if (fclose(stdout) != 0 && !err) err = errno ? errno : EIO;
+  }
+  if (!err) return status;
+  // Told once, however many writers saw it.
+  static bool told = false;
+  if (err != EPIPE && !told)
+    fprintf(stderr, "cofferlok: stdout: %s\n", Dos_Cause(Dos_ErrorOfErrno(err)));
+  told = true;
+  return status == kExitDone ? kExitFailed : status;
 }

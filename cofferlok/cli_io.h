@@ -62,6 +62,8 @@ class Cli_Output final : public Message_Sink {
   const std::string& Recent() const { return recent_; }
   // Ends an unfinished line (a question that got no answer, the end).
   void Finish();
+  // The errno of the first failed write to standard output (0: none).
+  int Write_Error() const { return write_error_; }
 
  private:
   void Emit(const std::string& text);
@@ -69,6 +71,7 @@ class Cli_Output final : public Message_Sink {
   std::string pending_;
   std::string recent_;
   bool mid_line_ = false;
+  int write_error_ = 0;
 };
 
 class Cli_Question final : public Yes_No_Question {
@@ -144,3 +147,10 @@ class Cli_User_Io {
   Cli_Abort abort;
   User_Io io;
 };
+
+// What became of standard output, at the end of a command: status as it
+// was when every byte reached it, else kExitFailed with
+// "cofferlok: stdout: <cause>" on standard error (nothing for a reader that
+// went away, a pager that was quit). err: a failure already seen (0: none);
+// with close, standard output is closed too, and its close can fail.
+int Cli_Stdout_Status(int status, int err, bool close);

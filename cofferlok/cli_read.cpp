@@ -26,11 +26,8 @@ constexpr size_t kCatBlock = size_t{1} << 20;
 constexpr size_t kRootPathLength = 3;
 
 int Output_Status(Cli_User_Io& cli) {
-  if (fflush(stdout) == 0 && !ferror(stdout)) return kExitDone;
-  // A reader that went away (a pager quit) needs no message.
-  if (errno != EPIPE)
-    Sink_Printf(&cli.errors, "cofferlok: cannot write to standard output: %s\n", strerror(errno));
-  return kExitFailed;
+  cli.progress.Hide();
+  return Cli_Stdout_Status(kExitDone, 0, false);
 }
 
 class Lister final : public Stored_Walk {

@@ -38,6 +38,7 @@ int Cli_Run(const Cli_Command& command, const std::string& prog_host_dir) {
         break;
     }
     cli.Finish();
+    status = Cli_Stdout_Status(status, cli.out.Write_Error(), true);
   }
   Menu_Buffers_Release();
   return status;

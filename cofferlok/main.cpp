@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
   }
   if (command.verb == Cli_Verb::kHelp) {
     fputs(Cli_Help().c_str(), stdout);
-    return kExitDone;
+    return Cli_Stdout_Status(kExitDone, 0, true);
   }
   if (command.verb == Cli_Verb::kVersion) {
     printf("%s\n", Cli_Version());
-    return kExitDone;
+    return Cli_Stdout_Status(kExitDone, 0, true);
   }
 
   std::string dir;

@@ -116,11 +116,12 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
   CFS_Open_Failure& failed = why ? *why : local;
   failed = CFS_Open_Failure{};
   const char* path = Container_Path ? Container_Path : "";
-  FILE* stream = Dos_FOpen(path, "rb");
+  int err = 0;
+  FILE* stream = Dos_FOpen(path, "rb", &err);
   if (!stream) {
     failed.cause = CFS_Open_Cause::kCannotOpen;
-    failed.dos_error = Dos_LastError();
-    Sink_Printf(&report, "Error Opening: %s\n", path);
+    failed.dos_error = err;
+    Sink_Printf(&report, "Error Opening: %s\n%s", path, Dos_Cause_Line(err, path).c_str());
     return nullptr;
   }
   CFS_Header_Info info;
@@ -206,7 +207,7 @@ std::string CFS_Open_Failure_Text(const CFS_Open_Failure& why) {
     case CFS_Open_Cause::kNone:
       return "opened";
     case CFS_Open_Cause::kCannotOpen:
-      return "cannot be opened (DOS error " + std::to_string(why.dos_error) + ")";
+      return std::string("cannot be opened: ") + Dos_Cause(why.dos_error);
     case CFS_Open_Cause::kNoMemory:
       return "out of memory";
     case CFS_Open_Cause::kUnknownProfile:

@@ -5,6 +5,7 @@
 #include "container/container_writer.h"
 #include "container/entry_name.h"
 #include "container/records.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/secret/secret_buffer.h"
 
 namespace {
@@ -92,7 +93,8 @@ bool CFS_Write_File_Entry(FILE* stream, const CFS_File_Entry* entry, const char*
   uint8_t image[kFileEntrySize];
   CFS_Pack_File_Entry(*entry, image);
   if (!Write_Entry(stream, image, sizeof image, kPieceFileEntry)) {
-    Sink_Printf(sink, "Error writing to %s.\n", Container_Name());
+    Sink_Printf(sink, "Error writing to %s: %s.\n", Container_Name(),
+                Dos_Cause(Dos_LastError(), Container_Name()));
     return false;
   }
   CFS_Writer_Note_Name(stream, host_name, entry->name);
@@ -115,7 +117,8 @@ bool CFS_Write_Dir_Entry(FILE* stream, const CFS_Dir_Entry* entry, const char* h
   uint8_t image[kDirEntrySize];
   CFS_Pack_Dir_Entry(*entry, image);
   if (!Write_Entry(stream, image, sizeof image, kPieceDirEntry)) {
-    Sink_Printf(sink, "Error writing to %s.\n", Container_Name());
+    Sink_Printf(sink, "Error writing to %s: %s.\n", Container_Name(),
+                Dos_Cause(Dos_LastError(), Container_Name()));
     return false;
   }
   CFS_Writer_Note_Name(stream, host_name, entry->name);

@@ -7,6 +7,7 @@
 #include "container/write_behind.h"
 #include "files/file_ops.h"
 #include "platform/dos/dos_attrib.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_host_leaf.h"
 #include "platform/dos/dos_stream_io.h"
@@ -40,7 +41,8 @@ enum class Step { kContinue, kStop };
 Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
               const std::string& target_dir, const std::string& target, char* block) {
   Dos_FileId source_id;
-  bool source_known = Dos_GetFileId(source.c_str(), &source_id) == 0;
+  int err = Dos_GetFileId(source.c_str(), &source_id);
+  bool source_known = err == 0;
   Dos_FileId old_id;
   bool exists = false;
   bool read_only = false;
@@ -50,7 +52,8 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
       in_the_way.kind != Dos_LeafKind::kNone) {
     // A directory, a link or the like is never written over, nor twinned.
     if (in_the_way.kind != Dos_LeafKind::kFile) {
-      ctx.Print("Error opening %s for writing.\n", target.c_str());
+      ctx.Print("Error opening %s for writing: %s.\n", target.c_str(),
+                Dos_Cause(kDosAccessDenied, target.c_str()));
       return Step::kStop;
     }
     exists = true;
@@ -70,21 +73,21 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
       return Step::kContinue;
     }
   }
-  std::unique_ptr<FILE, File_Closer> in(source_known ? Dos_FOpen(source.c_str(), "rb", source_id)
-                                                     : nullptr);
+  std::unique_ptr<FILE, File_Closer> in(
+      source_known ? Dos_FOpen(source.c_str(), "rb", source_id, &err) : nullptr);
   if (!in) {
-    ctx.Print("Error opening %s for reading.\n", name);
+    ctx.Print("Error opening %s for reading: %s.\n", name, Dos_Cause(err, source.c_str()));
     return Step::kStop;
   }
   setvbuf(in.get(), nullptr, _IONBF, 0);
   // DOS does not open a read-only file for writing; the rename into place
   // would not ask.
   Dos_TempFile out;
-  FILE* out_stream = !read_only && out.Create(target_dir.c_str(), source_id.host_name.c_str()) == 0
-                         ? out.Stream()
-                         : nullptr;
+  err = read_only ? kDosAccessDenied : out.Create(target_dir.c_str(), source_id.host_name.c_str());
+  FILE* out_stream = err == 0 ? out.Stream() : nullptr;
   if (!out_stream) {
-    ctx.Print("Error opening %s for writing.\n", target.c_str());
+    ctx.Print("Error opening %s for writing: %s.\n", target.c_str(),
+              Dos_Cause(err ? err : kDosNoMemory, target.c_str()));
     return Step::kStop;
   }
   setvbuf(out_stream, nullptr, _IONBF, 0);
@@ -101,11 +104,12 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
     size_t got = Dos_FRead(block, want, in.get());
     // Short only at the end of the file; anything else is an error.
     if (got < want && (ferror(in.get()) || !feof(in.get()))) {
-      ctx.Print("Error reading(from %s).\n", name);
+      ctx.Print("Error reading(from %s): %s.\n", name, Dos_Cause(Dos_LastError()));
       return Step::kStop;
     }
     if (got > 0 && Dos_FWrite(block, got, out_stream) != got) {
-      ctx.Print("Error writing.\n");
+      ctx.Print("Error writing %s: %s.\n", target.c_str(),
+                Dos_Cause(Dos_LastError(), target.c_str()));
       return Step::kStop;
     }
     written += static_cast<off_t>(got);
@@ -114,8 +118,8 @@ Step Copy_One(Op_Context& ctx, const std::string& source, const char* name,
     remaining -= static_cast<off_t>(got);
   }
   // Only the file the user agreed to overwrite is replaced.
-  if (out.Commit(exists ? &old_id : nullptr) != 0) {
-    ctx.Print("Error writing.\n");
+  if (int commit_error = out.Commit(exists ? &old_id : nullptr)) {
+    ctx.Print("Error writing %s: %s.\n", target.c_str(), Dos_Cause(commit_error, target.c_str()));
     return Step::kStop;
   }
   ctx.Print("Done.\n");

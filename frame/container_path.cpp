@@ -4,6 +4,7 @@
 #include <string>
 
 #include "container/container_buffers.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
 
 bool Container_Path_Of(const char* dir, const char* name, Message_Sink& report) {
@@ -11,7 +12,8 @@ bool Container_Path_Of(const char* dir, const char* name, Message_Sink& report) 
   if (path.empty() || path.back() != '\\') path += '\\';
   path += name;
   if (!Container_Path || path.size() >= static_cast<size_t>(kPathSize)) {
-    Sink_Printf(&report, "Error Opening: %s\n", path.c_str());
+    Sink_Printf(&report, "Error Opening: %s\n%s", path.c_str(),
+                Dos_Cause_Line(kDosPathNotFound, path.c_str()).c_str());
     return false;
   }
   std::memcpy(Container_Path, path.c_str(), path.size() + 1);

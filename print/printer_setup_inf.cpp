@@ -24,6 +24,7 @@ constexpr const char* kInfName = "PRINTER.INF";
 constexpr size_t kReadCap = PRN_INF_SIZE + 1;
 
 constexpr int kErrAccess = 5;
+constexpr int kErrWriteProtected = 19;  // a read-only file system
 constexpr int kErrWriteFault = 29;
 
 std::string Prog_Inf(const char* prog_dir) {
@@ -92,7 +93,7 @@ int Save_Dos(const std::string& target, const uint8_t* image, bool* refused) {
   bool replace = Dos_GetFileStamp(target.c_str(), &before) == 0;
   Dos_TempFile temp;
   int err = temp.Create(target.c_str());
-  *refused = err == kErrAccess;
+  *refused = err == kErrAccess || err == kErrWriteProtected;
   if (err) return err;
   err = temp.Write(image, PRN_INF_SIZE);
   if (err) return err;

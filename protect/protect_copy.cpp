@@ -2,7 +2,9 @@
 #include <new>
 
 #include "container/cipher.h"
+#include "container/container_buffers.h"
 #include "container/content_pump.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_stream_io.h"
 #include "protect/protect_run.h"
@@ -52,16 +54,26 @@ bool CFS_Write_File(Protect_Run& run, const Found_File& file) {
   if (!run.read_buffer) return false;
   std::string path = Join_Dos_Path(run.dir, entry.name);
   // Only the file the search found, by its identity.
-  FILE* source = Dos_FOpen(path.c_str(), "rb", file.id);
-  if (!source) return false;
+  int open_error = 0;
+  FILE* source = Dos_FOpen(path.c_str(), "rb", file.id, &open_error);
+  if (!source) {
+    run.ctx.Print("Error reading %s: %s.\n", path.c_str(), Dos_Cause(open_error, path.c_str()));
+    run.error_told = true;
+    return false;
+  }
   setvbuf(source, run.read_buffer.get(), _IOFBF, kBulkBuffer);
   CFS_Report report{run.ctx.io().messages, run.dir.c_str()};
   if (CFS_Write_File_Entry(run.out, &entry, file.id.host_name.c_str(), &report)) ++run.entries;
   // The stamp before reading: a change while the file is read shows in it.
   Dos_FileStamp before;
   Copy_Result result = Copy_Result::kReadError;
-  if (Dos_GetStreamStamp(source, &before) == 0 && before.size == entry.size)
+  const char* read_cause = "it changed while it was read";
+  if (Dos_GetStreamStamp(source, &before) == 0 && before.size == entry.size) {
     result = CFS_Copy_Content(run, source, entry.size);
+    // A read that came short without an error: the file became shorter.
+    if (result == Copy_Result::kReadError && Dos_FError(source))
+      read_cause = Dos_Cause(Dos_LastError(), path.c_str());
+  }
   Dos_FileStamp after;
   if (result == Copy_Result::kDone &&
       (Dos_GetStreamStamp(source, &after) != 0 || !Same_Content(before, after)))
@@ -69,11 +81,11 @@ bool CFS_Write_File(Protect_Run& run, const Found_File& file) {
   Dos_FClose(source);  // a read stream: nothing of it can be lost here
   switch (result) {
     case Copy_Result::kReadError:
-      run.ctx.Print("Error reading.\n");
+      run.ctx.Print("Error reading %s: %s.\n", path.c_str(), read_cause);
       run.error_told = true;
       return false;
     case Copy_Result::kWriteError:
-      run.ctx.Print("Error writing.\n");
+      run.ctx.Print("Error writing %s: %s.\n", Container_Path, Protect_Write_Cause(run));
       run.error_told = true;
       return false;
     case Copy_Result::kDone:

@@ -3,6 +3,7 @@
 
 #include "container/container_buffers.h"
 #include "container/container_writer.h"
+#include "platform/dos/dos_errors.h"
 #include "protect/protect_run.h"
 #include "tree/tree_paths.h"
 
@@ -35,15 +36,16 @@ bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_
     return false;
   }
   if (Protect_Ask_Overwrite(run, replacing, replace) <= 0) return false;
-  if (Protect_Create_Container(run) != 0) {
-    run.ctx.Print("Error openning %s for writing.\n", Container_Path);
+  if (int err = Protect_Create_Container(run)) {
+    run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path,
+                  Dos_Cause(err, Container_Path));
     return false;
   }
   run.out = run.container.stream();
   if (!CFS_Begin_Container(run.out, CFS_Pass_Buffer)) {
     run.container.Discard();
     run.out = nullptr;
-    run.ctx.Print("Error openning %s for writing.\n", Container_Path);
+    run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path, Protect_Write_Cause(run));
     return false;
   }
   return true;
@@ -90,7 +92,7 @@ int CFS_Protect_Dir(Sel_List* selection, User_Io& io, const Protect_Options& opt
     CFS_Write_Kind(run.out, CFS_KIND_TREE);
     if (!CFS_Write_Dir_Entry_Of(run, path)) {
       run.container.Discard();
-      run.ctx.Print("Error writing to %s.\n", Container_Path);
+      run.ctx.Print("Error writing to %s: %s.\n", Container_Path, Protect_Write_Cause(run));
       run.ctx.Print("Deleting %s.\n", Container_Path);
       return finish(Op_Outcome::kFailed, 0);
     }

@@ -4,6 +4,7 @@
 
 #include "container/container_buffers.h"
 #include "container/container_writer.h"
+#include "platform/dos/dos_errors.h"
 #include "protect/protect_run.h"
 #include "tree/file_list.h"
 #include "tree/tree_paths.h"
@@ -72,8 +73,9 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
     int go = Protect_Ask_Overwrite(run, &replacing, &replace);
     if (go < 0) return finish(Op_Outcome::kAborted, 0);
     if (go == 0) return finish(Op_Outcome::kFailed, 0);
-    if (Protect_Create_Container(run) != 0) {
-      run.ctx.Print("Error openning %s for writing.\n", Container_Path);
+    if (int err = Protect_Create_Container(run)) {
+      run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path,
+                    Dos_Cause(err, Container_Path));
       return finish(Op_Outcome::kFailed, 0);
     }
     created = true;
@@ -84,7 +86,7 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
       }
       run.dir = path;
       if (!CFS_Begin_Container(run.out, CFS_Pass_Buffer)) {
-        run.ctx.Print("Error writing to %s.\n", Container_Path);
+        run.ctx.Print("Error writing to %s: %s.\n", Container_Path, Protect_Write_Cause(run));
         run.error_told = true;
       } else {
         CFS_Write_Kind(run.out, CFS_KIND_FILE);

@@ -108,7 +108,8 @@ int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace) {
   }
   // As in DOS, a read-only file cannot be written over.
   if (read_only || !have_id) {
-    run.ctx.Print("Error openning %s for writing.\n", Container_Path);
+    run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path,
+                  Dos_Cause(kDosAccessDenied, Container_Path));
     return 0;
   }
   return 1;
@@ -116,7 +117,8 @@ int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace) {
 
 ssize_t Protect_Container::Put(void* self, const char* data, size_t n) {
   auto* box = static_cast<Protect_Container*>(self);
-  if (box->temp_.Write(data, n) != 0) {
+  if (int err = box->temp_.Write(data, n)) {
+    if (!box->error_) box->error_ = err;
     errno = EIO;
     return -1;
   }
@@ -150,6 +152,7 @@ int Protect_Container::Open(const char* where, const char* leaf) {
   if (!buffer_) return kDosNoMemory;
   if (int err = leaf ? temp_.Create(where, leaf) : temp_.Create(where)) return err;
   written_ = 0;
+  error_ = 0;
   behind_.Attach_Fd(temp_.Fd(), 0);
   cookie_io_functions_t io = {nullptr, Put, Seek, nullptr};
   stream_ = fopencookie(this, "wb", io);
@@ -176,7 +179,9 @@ int Protect_Container::Commit(const Dos_FileId* replace, uint32_t entries) {
   stream_ = nullptr;
   if (!finished) {
     Discard();
-    return kDosWriteFault;
+    // A write the stream made itself failed in the layer before the temporary.
+    int err = error_ ? error_ : Dos_LastError();
+    return err ? err : kDosWriteFault;
   }
   int fd = temp_.Fd();
   auto check = [entries, fd](FILE* on_disk) {
@@ -210,6 +215,11 @@ bool Protect_Commit(Protect_Run& run, const Dos_FileId* replace) {
     run.ctx.Print("Error: %s appeared or changed meanwhile; it is left as it is.\n",
                   Container_Path);
   else
-    run.ctx.Print("Error writing to %s.\n", Container_Path);
+    run.ctx.Print("Error writing to %s: %s.\n", Container_Path, Dos_Cause(err, Container_Path));
   return false;
+}
+
+const char* Protect_Write_Cause(const Protect_Run& run) {
+  int err = run.container.error();
+  return Dos_Cause(err ? err : Dos_LastError(), Container_Path);
 }

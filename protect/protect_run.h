@@ -66,6 +66,8 @@ class Protect_Container {
   // Drops the temporary; the target is untouched.
   void Discard();
   bool active() const { return temp_.active(); }
+  // The DOS error of the first failed write (0: none), for the message.
+  int error() const { return error_; }
 
  private:
   int Open(const char* where, const char* leaf);  // leaf null: where is the DOS path
@@ -77,6 +79,7 @@ class Protect_Container {
   Dos_TempFile temp_;
   FILE* stream_ = nullptr;
   int64_t written_ = 0;  // bytes handed to the temporary
+  int error_ = 0;
   CFS_Write_Behind behind_;
 };
 
@@ -113,6 +116,8 @@ bool Protect_Container_Is(const Protect_Run& run, const std::string& source);
 // After the overwrite question: -1 stop (Esc), 0 answered n (told), 1 go
 // on; *exists and *replace tell what may be replaced.
 int Protect_Ask_Overwrite(Protect_Run& run, bool* exists, Dos_FileId* replace);
+// Why a write of the container failed, for its message ("the disk is full").
+const char* Protect_Write_Cause(const Protect_Run& run);
 // Commits the container and says why when it cannot: true when it is in
 // place.
 bool Protect_Commit(Protect_Run& run, const Dos_FileId* replace);

@@ -3,6 +3,7 @@
 
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_dirs.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
 #include "protect/protect_run.h"
 #include "tree/tree_paths.h"
@@ -17,6 +18,21 @@ int Children(const DT_Node* node) {
   return m;
 }
 
+// The path of a directory below `parent_path` into out (kPathSize bytes);
+// one that does not fit is named, with why, and false.
+bool Child_Path(Protect_Run& run, DT_Node* node, const std::string& parent_path, char* out) {
+  if (DT_makepath(node, out)) return true;
+  std::string path = Join_Dos_Path(parent_path, node->find->name);
+  run.ctx.Print("Error protecting %s: %s.\n", path.c_str(),
+                Dos_Cause(kDosPathNotFound, path.c_str()));
+  return false;
+}
+
+std::string Parent_Of(const std::string& path) {
+  size_t last = path.rfind('\\');
+  return last == std::string::npos ? path : path.substr(0, last == 2 ? 3 : last);
+}
+
 // Steps of one directory before it goes on to its siblings: its files,
 // then its children's subtrees.
 bool Write_Own(Protect_Run& run, DT_Node* node, int depth, const char* path) {
@@ -24,7 +40,12 @@ bool Write_Own(Protect_Run& run, DT_Node* node, int depth, const char* path) {
   run.dir = path;
   if (!Protect_Note_Dir(run, path, true)) return false;
   std::vector<Found_File> files;
-  if (!Protect_Find_Files(path, "*.*", &files)) return false;
+  if (!Protect_Find_Files(path, "*.*", &files)) {
+    std::string pattern = Join_Dos_Path(path, "*.*");
+    run.ctx.Print("Error reading %s: %s.\n", pattern.c_str(),
+                  Dos_Cause(Dos_LastError(), pattern.c_str()));
+    return false;
+  }
   int n = CFS_Count_Files(files);
   if (n > kMaxCount || !CFS_Write_Count(run.out, static_cast<uint16_t>(n))) return false;
   if (!files.empty() && !CFS_Write_Files(run, files)) return false;
@@ -32,7 +53,7 @@ bool Write_Own(Protect_Run& run, DT_Node* node, int depth, const char* path) {
   if (m > kMaxCount || !CFS_Write_Count(run.out, static_cast<uint16_t>(m))) return false;
   if (m > 0) {
     char child[kPathSize];
-    if (run.ctx.Poll() || !DT_makepath(node->child, child) ||
+    if (run.ctx.Poll() || !Child_Path(run, node->child, path, child) ||
         Dos_ChDir(node->child->find->name) != 0 || !CFS_Write_Dir_Entry_Of(run, child) ||
         !CFS_Write_Dir_Content(run, node->child, depth + 1) || Dos_ChDir("..") != 0)
       return false;
@@ -101,8 +122,9 @@ bool CFS_Write_Dir_Content(Protect_Run& run, DT_Node* node, int depth) {
     }
     if (depth == 0 || !n->next) break;
     char next[kPathSize];
-    if (run.ctx.Poll() || !DT_makepath(n->next, next) || Dos_ChDir("..") != 0 ||
-        Dos_ChDir(n->next->find->name) != 0 || !CFS_Write_Dir_Entry_Of(run, next)) {
+    if (run.ctx.Poll() || !Child_Path(run, n->next, Parent_Of(paths.back()), next) ||
+        Dos_ChDir("..") != 0 || Dos_ChDir(n->next->find->name) != 0 ||
+        !CFS_Write_Dir_Entry_Of(run, next)) {
       ok = false;
       break;
     }

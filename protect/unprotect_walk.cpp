@@ -9,6 +9,7 @@
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_durable.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_host_leaf.h"
 #include "platform/dos/dos_names.h"
 
@@ -69,8 +70,10 @@ bool Enter_Dir(Restore_Walk& w, const char* name, const std::string& host) {
     leaf = ex->id.host_name;  // merged into it, whatever its case
   } else {
     w.ctx.Print("Making directory (%s).\n", name);
-    if (Dos_MkDirLeafDurable(".", leaf.c_str()) != 0) {
-      w.ctx.Print("Error making directory (%s).\n", name);
+    if (int err = Dos_MkDirLeafDurable(".", leaf.c_str())) {
+      std::string here;
+      Dos_GetCwd(-1, &here);
+      w.ctx.Print("Error making directory (%s): %s.\n", name, Dos_Cause_In(err, here));
       return false;
     }
   }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
@@ -25,7 +26,8 @@
 namespace dos_host {
 namespace {
 
-int g_last_error = 0;
+// Set from the pump's writing thread too.
+std::atomic<int> g_last_error{0};
 
 std::unordered_map<std::string, std::shared_ptr<DirList>>& Cache() {
   static std::unordered_map<std::string, std::shared_ptr<DirList>> cache;
@@ -69,8 +71,9 @@ int FromErrno(int err) {
     case ENOENT:
       return kDosFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG:
       return kDosPathNotFound;
+    case ENAMETOOLONG:
+      return kDosPathTooLong;
     case EMFILE:
     case ENFILE:
       return kDosTooManyOpenFiles;
@@ -79,6 +82,12 @@ int FromErrno(int err) {
     case EXDEV:
       return kDosNotSameDevice;
     case ENOSPC:
+    case EDQUOT:
+      return kDosDiskFull;
+    case EFBIG:  // past a file size limit
+      return kDosWriteFault;
+    case EROFS:
+      return kDosWriteProtected;
     case EIO:
       return kDosWriteFault;
     default:
@@ -87,7 +96,7 @@ int FromErrno(int err) {
 }
 
 int Fail(int dos_error) {
-  g_last_error = dos_error;
+  g_last_error.store(dos_error, std::memory_order_relaxed);
   return dos_error;
 }
 
@@ -639,5 +648,5 @@ int Resolve(const char* path, Resolved* out, int flags) {
 }  // namespace dos_host
 
 int Dos_LastError() {
-  return dos_host::g_last_error;
+  return dos_host::g_last_error.load(std::memory_order_relaxed);
 }

@@ -8,20 +8,37 @@
 
 using namespace dos_host;
 
+// A failed call leaves its cause as the layer's last error, for the message.
+// A stream without a descriptor (one of the layer's own over a temporary)
+// has set it already, where errno is no longer known.
+namespace {
+void Failed_Call(FILE* stream) {
+  if (fileno(stream) >= 0) Fail(FromErrno(errno ? errno : EIO));
+}
+}  // namespace
+
 size_t Dos_FRead(void* buf, size_t n, FILE* stream) {
   if (Fault(Dos_Call::kRead)) {
     MarkFailed(stream);
+    Fail(FromErrno(errno));
     return 0;
   }
-  return std::fread(buf, 1, n, stream);
+  errno = 0;
+  size_t got = std::fread(buf, 1, n, stream);
+  if (got < n && std::ferror(stream)) Failed_Call(stream);
+  return got;
 }
 
 size_t Dos_FWrite(const void* buf, size_t n, FILE* stream) {
   if (Fault(Dos_Call::kWrite)) {
     MarkFailed(stream);
+    Fail(FromErrno(errno));
     return 0;
   }
-  return std::fwrite(buf, 1, n, stream);
+  errno = 0;
+  size_t put = std::fwrite(buf, 1, n, stream);
+  if (put < n) Failed_Call(stream);
+  return put;
 }
 
 bool Dos_FError(FILE* stream) {

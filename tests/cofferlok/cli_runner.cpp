@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "tests/support/build_dir.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -30,9 +31,9 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
 }
 
 int Temp_Fd() {
-  char name[] = "/tmp/cofferlok-run-XXXXXX";
-  int fd = mkstemp(name);
-  if (fd >= 0) unlink(name);
+  std::string name = Temp_Folder::Base() + "/cofferlok-run-XXXXXX";
+  int fd = mkstemp(name.data());
+  if (fd >= 0) unlink(name.c_str());
   return fd;
 }
 
@@ -81,7 +82,13 @@ Cli_Result Run_Cofferlok(const std::vector<std::string>& args, const Cli_Run_Opt
       int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
     }
-    dup2(out, 1);
+    if (!options.stdout_file.empty()) {
+      int fd = open(options.stdout_file.c_str(), O_WRONLY);
+      if (fd < 0) _exit(126);
+      dup2(fd, 1);
+    } else {
+      dup2(out, 1);
+    }
     if (!options.err_on_terminal) dup2(err, 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());

@@ -29,6 +29,8 @@ struct Cli_Run_Options {
   // A shell command run on the same terminal after the program ends (its
   // output joins the program's); the exit status stays the program's.
   std::string then;
+  // Standard output into this file (/dev/full) instead of being kept.
+  std::string stdout_file;
 };
 
 Cli_Result Run_Cofferlok(const std::vector<std::string>& args, const Cli_Run_Options& options = {});

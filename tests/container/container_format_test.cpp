@@ -387,7 +387,8 @@ TEST_F(Container_Format, RecordsNeedAnOpenContainer) {
   CFS_Report report{&messages, ""};
   EXPECT_FALSE(CFS_Write_File_Entry(f, &e, nullptr, &report));
   EXPECT_FALSE(CFS_Write_File_Entry(nullptr, &e, nullptr, &report));
-  EXPECT_EQ(messages.text, "Error writing to .\nError with file or file info.\n");
+  EXPECT_EQ(messages.text,
+            "Error writing to : a read or write error.\nError with file or file info.\n");
   EXPECT_FALSE(CFS_Read_File_Entry(f, &e));
   fclose(f);
 }

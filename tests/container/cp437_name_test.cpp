@@ -10,6 +10,7 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_stream.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -19,17 +20,15 @@ class Cp437_Name : public Container_Test {
  protected:
   void SetUp() override {
     Container_Test::SetUp();
-    char tmpl[] = "/tmp/cp437XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = folder.path();
     std::string msg;
     ASSERT_EQ(Dos_InitFrom(("D=" + dir).c_str(), "", dir, &msg), 0) << msg;
   }
   void TearDown() override {
-    std::remove((dir + "/caf\xC3\xA9.txt").c_str());
-    std::remove(dir.c_str());
     Dos_Init("", nullptr);
     Container_Test::TearDown();
   }
+  Temp_Folder folder{"cp437"};
   std::string dir;
 };
 

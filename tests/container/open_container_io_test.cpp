@@ -61,7 +61,8 @@ TEST_F(Open_Through, ACommandLineGivesThePasswordInAFileAndReadsTheReportFromASt
   remove(host_path().c_str());
   EXPECT_EQ(CFS_Open_Container(source, sink), nullptr);
   Bytes written = Bytes_Of(report);
-  EXPECT_EQ(std::string(written.begin(), written.end()), "Error Opening: C:\\TEST.CLF\n");
+  EXPECT_EQ(std::string(written.begin(), written.end()),
+            "Error Opening: C:\\TEST.CLF\nThe file was not found.\n");
   fclose(report);
   fclose(passwords);
 }

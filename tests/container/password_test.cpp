@@ -253,7 +253,7 @@ TEST_F(Open_Container, RefusesFilesThatAreNoKnownContainer) {
   remove(host_path().c_str());
   script = Script();
   EXPECT_EQ(Open(), nullptr);
-  EXPECT_EQ(script.console, std::string("Error Opening: C:\\TEST.CLF\n"));
+  EXPECT_EQ(script.console, std::string("Error Opening: C:\\TEST.CLF\nThe file was not found.\n"));
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #endif
 #ifdef SUITE_ASAN
 #include <sanitizer/asan_interface.h>
+
+#include "tests/support/temp_folder.h"
 #endif
 
 namespace {
@@ -188,14 +190,16 @@ TEST_F(SecretMemory, ScanFindsAPasswordThatIsThere) {
 
 TEST_F(SecretMemory, NothingOfAWrongPasswordIsLeftAfterTheTry) {
   Bytes data = Build_Container(CFS_FORMAT_LEGACY, CFS_KIND_FILE, Reference_Tree(), "Right One");
-  std::string path = "/tmp/clf_secret_memory_" + std::to_string(getpid()) + ".clf";
+  Temp_Folder folder("clf-secret-memory");
+  std::string path = folder / "secret.clf";
   FILE* out = fopen(path.c_str(), "wb");
   ASSERT_NE(out, nullptr);
   fwrite(data.data(), 1, data.size(), out);
   fclose(out);
   // A drive of its own, whatever drives the tests before it left behind.
   std::string message;
-  ASSERT_EQ(Dos_InitFrom("C=/tmp", "", "/tmp", &message), 0) << message;
+  ASSERT_EQ(Dos_InitFrom(("C=" + folder.path()).c_str(), "", folder.path(), &message), 0)
+      << message;
   std::string dos;
   ASSERT_TRUE(Dos_FromHostPath(path, &dos));
   snprintf(Container_Path, kPathSize, "%s", dos.c_str());
@@ -203,7 +207,6 @@ TEST_F(SecretMemory, NothingOfAWrongPasswordIsLeftAfterTheTry) {
   CFS_Container* c = CFS_Open_Container(*menu.io().password, *menu.io().console);
   EXPECT_EQ(c, nullptr) << "the password typed is the wrong one, the second prompt is left";
   if (c) CFS_Close_Container(c);
-  remove(path.c_str());
   std::string where;
   EXPECT_EQ(ScanOwnMemory(&where), 0) << "the password is still in:\n" << where;
 }

@@ -109,7 +109,8 @@ TEST_F(Files_Test, ADirectoryOrLinkOfTheNameInTheTargetIsRefused) {
     sink.text.clear();
     Copy("C:\\", {"MYLONG~1.TXT"}, "D:\\");
     EXPECT_EQ(sink.text,
-              "Copying MYLONG~1.TXT...Error opening D:\\MYLONG~1.TXT for writing.\n"
+              "Copying MYLONG~1.TXT...Error opening D:\\MYLONG~1.TXT for writing: access "
+              "denied.\n"
               "User Aborted...\n");
     EXPECT_EQ(d.Names(), std::vector<std::string>{"My Long Name.txt"});
     EXPECT_EQ(Read(c / "Other.txt"), "elsewhere");
@@ -175,7 +176,9 @@ TEST_F(Files_Test, MissingSourceEndsTheRunWithItsLine) {
   CFS_Copy_Chosen(source, target, io);
   CFS_FreeSel(source);
   CFS_FreeSel(target);
-  EXPECT_EQ(sink.text, "Copying A.TXT...Error opening A.TXT for reading.\nUser Aborted...\n");
+  EXPECT_EQ(sink.text,
+            "Copying A.TXT...Error opening A.TXT for reading: the file was not found.\nUser "
+            "Aborted...\n");
   EXPECT_TRUE(d.Names().empty());
 }
 
@@ -217,8 +220,9 @@ TEST_F(Files_Test, FaultsAtEveryStepKeepTheOldTargetAndTheSource) {
         Dos_ClearFaults();
         ASSERT_TRUE(fired) << static_cast<int>(kind) << " " << nth;
         EXPECT_NE(sink.text.find("User Aborted...\n"), std::string::npos) << sink.text;
-        const char* line =
-            kind == Dos_Call::kRead ? "Error reading(from A.TXT).\n" : "Error writing.\n";
+        std::string line = std::string(kind == Dos_Call::kRead ? "Error reading(from A.TXT): "
+                                                               : "Error writing D:\\A.TXT: ") +
+                           (err == ENOSPC ? "the disk is full.\n" : "a read or write error.\n");
         EXPECT_NE(sink.text.find(line), std::string::npos) << sink.text;
         EXPECT_TRUE(Read(d / "A.TXT") == old) << static_cast<int>(kind) << " " << nth;
         EXPECT_EQ(d.Names(), std::vector<std::string>{"A.TXT"});
@@ -265,7 +269,7 @@ TEST_F(Files_Test, OverwritingAReadOnlyTargetIsRefused) {
   Copy("C:\\", {"A.TXT"}, "D:\\");
   EXPECT_EQ(sink.text,
             "Copying A.TXT...\nFile Exists, OverWrite? (y/N)Error opening D:\\A.TXT for "
-            "writing.\nUser Aborted...\n");
+            "writing: access denied.\nUser Aborted...\n");
   EXPECT_EQ(Read(d / "A.TXT"), "old");
   EXPECT_EQ(d.Names(), std::vector<std::string>{"A.TXT"});
   struct stat st {};

@@ -211,9 +211,10 @@ TEST_F(Files_Menu, CopyOnAFullDiskKeepsEveryByte) {
   term.type(kEsc);
   EXPECT_EQ(Run(CFS_Copy_Files_FUNCT), 0);
   Dos_ClearFaults();
+  // The window breaks the line at its width.
   EXPECT_EQ(report,
             "Copying A.TXT...Done.\nCopying B.TXT...\nFile Exists, OverWrite? (y/N)Error "
-            "writing.\nUser Aborted...\n");
+            "writing C:\\DST\\B.TXT: the disk is full\n.\nUser Aborted...\n");
   EXPECT_EQ(c.Read("dst/b.txt"), "old b");
   EXPECT_EQ(c.Names("dst"), (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_EQ(c.Read("src/b.txt"), "beta");

@@ -38,7 +38,10 @@ TEST(Container_Path, JoinsOrRefusesTheDosWay) {
     Collect report;
     EXPECT_EQ(Container_Path_Of(c.dir.c_str(), "A.CLF", report), c.ok) << c.dir.size();
     EXPECT_EQ(std::string(buffer), c.path) << c.dir.size();
-    EXPECT_EQ(report.text, c.ok ? "" : "Error Opening: " + c.dir + "\\A.CLF\n") << c.dir.size();
+    EXPECT_EQ(report.text, c.ok ? ""
+                                : "Error Opening: " + c.dir +
+                                      "\\A.CLF\nThe path is longer than 260 characters.\n")
+        << c.dir.size();
   }
   Container_Path = saved;
 }

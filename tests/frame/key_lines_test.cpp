@@ -13,6 +13,7 @@
 #include "tests/support/container_fixture.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST(KeyLines, ATreeWithoutADriveMenuSaysEscBack) {
        kTreeBackLine,
        kBackFrame},
   };
-  char tmpl[] = "/tmp/cofferlok-keys-XXXXXX";
-  std::string prog = mkdtemp(tmpl);
+  Temp_Folder folder("cofferlok-keys");
+  const std::string& prog = folder.path();
   for (const char* f : {"cfs_c.nvw", "cofr_c.hlp", "cofr_m.hlp"})
     std::filesystem::copy_file(Build_File(f), prog + "/" + f);
   std::ofstream(prog + "/cofferlok").put('\0');
@@ -153,7 +154,6 @@ TEST(KeyLines, ATreeWithoutADriveMenuSaysEscBack) {
     }
   }
   unsetenv("XDG_CONFIG_HOME");
-  std::filesystem::remove_all(prog);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/key_bytes.h"
 #include "tests/support/printer_fixture.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -69,8 +70,7 @@ class PrintCups : public ::testing::Test {
   void SetUp() override {
     std::string why;
     ASSERT_TRUE(server_.Start(&why)) << why;
-    char tmpl[] = "/tmp/cofferlok-cups-XXXXXX";
-    prog_ = mkdtemp(tmpl);
+    prog_ = folder_.path();
     for (const char* name : {"cfs_c.nvw", "cofr_c.hlp", "cofr_m.hlp"})
       fs::copy_file(Build_File(name), prog_ + "/" + name);
     std::ofstream(prog_ + "/cofferlok").put('\0');
@@ -88,7 +88,6 @@ class PrintCups : public ::testing::Test {
     EXPECT_FALSE(Cupsd_Running(dir)) << "no cupsd is left";
     unsetenv("DOS_LPT1");
     unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(prog_);
   }
   const std::string& c() { return run_.drive_c(); }
   bool Queue(const char* tool) { return server_.Tool({tool, CupsServer::kQueue}); }
@@ -122,6 +121,7 @@ class PrintCups : public ::testing::Test {
 
   CupsServer server_;
   ProgramRun run_;
+  Temp_Folder folder_{"cofferlok-cups"};
   std::string prog_;
 };
 

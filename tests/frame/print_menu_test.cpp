@@ -16,6 +16,7 @@
 #include "tests/support/key_bytes.h"
 #include "tests/support/printer_fixture.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ constexpr int kPrinted = 1;
 class PrintMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/cofferlok-prog-XXXXXX";
-    prog_ = mkdtemp(tmpl);
+    prog_ = folder_.path();
     for (const char* name : {"cfs_c.nvw", "cofr_c.hlp", "cofr_m.hlp"})
       std::filesystem::copy_file(Build_File(name), prog_ + "/" + name);
     std::ofstream(prog_ + "/cofferlok").put('\0');
@@ -65,7 +65,6 @@ class PrintMenu : public ::testing::Test {
   void TearDown() override {
     unsetenv("DOS_LPT1");
     unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(prog_);
   }
   const std::string& c() { return run_.drive_c(); }
   std::string Printout() const { return prog_ + "/out.prn"; }
@@ -108,6 +107,7 @@ class PrintMenu : public ::testing::Test {
   bool Printed_Nothing() const { return !std::filesystem::exists(Printout()); }
 
   ProgramRun run_;
+  Temp_Folder folder_{"cofferlok-prog"};
   std::string prog_;
 };
 

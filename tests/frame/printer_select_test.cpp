@@ -14,6 +14,7 @@
 #include "tests/support/build_dir.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +32,7 @@ std::string Read(const std::string& path) {
 class SelectPrinter : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/cofferlok-prn-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = folder_.path();
     prog_ = root_ + "/prog";
     fs::create_directories(prog_);
     for (const char* f : {"cfs_c.nvw", "cofr_c.hlp", "cofr_m.hlp"})
@@ -44,7 +44,6 @@ class SelectPrinter : public ::testing::Test {
   void TearDown() override {
     Restore_Env("XDG_CONFIG_HOME", xdg_);
     Restore_Env("DOS_LPT1", lpt1_);
-    fs::remove_all(root_);
   }
   static void Save_Env(const char* name, const char* value, std::pair<bool, std::string>* saved) {
     const char* was = std::getenv(name);
@@ -57,6 +56,7 @@ class SelectPrinter : public ::testing::Test {
     else
       unsetenv(name);
   }
+  Temp_Folder folder_{"cofferlok-prn"};
   std::string root_, prog_;
   std::pair<bool, std::string> xdg_, lpt1_;
 };

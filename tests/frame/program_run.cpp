@@ -15,14 +15,9 @@
 #include "platform/term/program_exit.h"
 #include "tests/support/build_dir.h"
 
-ProgramRun::ProgramRun(bool colour) : term_(25, 80, colour) {
-  char tmpl[] = "/tmp/cofferlok-test-XXXXXX";
-  drive_c_ = mkdtemp(tmpl);
-}
+ProgramRun::ProgramRun(bool colour) : term_(25, 80, colour), drive_c_(folder_.path()) {}
 
-ProgramRun::~ProgramRun() {
-  std::filesystem::remove_all(drive_c_);
-}
+ProgramRun::~ProgramRun() = default;
 
 int ProgramRun::run() {
   Machine_Reset();

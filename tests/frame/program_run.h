@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/term/headless_terminal.h"
+#include "tests/support/temp_folder.h"
 
 // Runs cofferlok in-process on a headless terminal with a temporary drive C:
 // and the build folder's data files as the program's own directory.
@@ -22,6 +23,7 @@ class ProgramRun {
 
  private:
   HeadlessTerminal term_;
+  Temp_Folder folder_{"cofferlok-test"};
   std::string drive_c_;
   std::string err_;
   bool script_must_finish_ = true;

@@ -9,13 +9,14 @@
 
 #include "platform/dos/dos_drives.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 TEST(InstCheckDrive, ByLetter) {
   HeadlessMachine machine;
-  char a_tmpl[] = "/tmp/installer-a-XXXXXX", c_tmpl[] = "/tmp/installer-c-XXXXXX";
-  std::string a = mkdtemp(a_tmpl), c = mkdtemp(c_tmpl), b = a + "/floppy";
+  Temp_Folder a_folder("installer-a"), c_folder("installer-c");
+  std::string a = a_folder.path(), c = c_folder.path(), b = a + "/floppy";
   std::filesystem::create_directory(b);
   std::string message;
   std::string drives = "A=" + a + "/floppy2;B=" + b + ";C=" + c;
@@ -44,8 +45,6 @@ TEST(InstCheckDrive, ByLetter) {
     EXPECT_EQ(Form_MsgText(msg), k.message) << k.letter;
   }
   Form_MsgFree(msg);
-  std::filesystem::remove_all(a);
-  std::filesystem::remove_all(c);
 }
 
 }  // namespace

@@ -10,12 +10,13 @@
 #include "installer/inst_flow.h"
 #include "platform/dos/dos_drives.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 std::string Temp_Dir() {
-  char tmpl[] = "/tmp/installer-test-XXXXXX";
-  return mkdtemp(tmpl);
+  std::string tmpl = Temp_Folder::Base() + "/installer-test-XXXXXX";
+  return mkdtemp(tmpl.data()) ? tmpl : "";
 }
 
 std::string Trim(std::string s) {

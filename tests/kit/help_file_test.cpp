@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/build_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ TEST(HelpFile, FailedParseLeavesTheOutputAlone) {
   EXPECT_NE(Help_FindTopic(doc, "mainmenu"), nullptr);
 }
 
-std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+std::string WriteTemp(const Temp_Folder& folder, const std::string& name, const std::string& text) {
+  const std::string path = folder / name;
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
@@ -108,8 +109,9 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
 }
 
 TEST(HelpFile, ReadTopicTellsMissingFileDamageAndMissingTopic) {
-  const std::string good = WriteTemp("good.hlp", kGood);
-  const std::string cut = WriteTemp("cut.hlp", kGood.substr(0, kGood.size() - 7));
+  Temp_Folder folder("help-file");
+  const std::string good = WriteTemp(folder, "good.hlp", kGood);
+  const std::string cut = WriteTemp(folder, "cut.hlp", kGood.substr(0, kGood.size() - 7));
   Help_Doc doc;
   const Help_Page* page = nullptr;
   EXPECT_EQ(Help_ReadTopic(good.c_str(), "Get_Pass", &doc, &page), kHelpOk);

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_stream.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ std::string HelpText(const char* title) {
 }
 
 TEST(HelpShow, FollowsNoHostLink) {
-  char drive_tmpl[] = "/tmp/helpdriveXXXXXX", out_tmpl[] = "/tmp/helpoutXXXXXX";
-  const std::string drive = mkdtemp(drive_tmpl), outside = mkdtemp(out_tmpl);
+  Temp_Folder drive_folder("helpdrive"), out_folder("helpout");
+  const std::string &drive = drive_folder.path(), &outside = out_folder.path();
   Write(drive + "/help.hlp", HelpText("Inside Help"));
   Write(outside + "/out.hlp", HelpText("Outside Help"));
   ASSERT_EQ(symlink((outside + "/out.hlp").c_str(), (drive + "/link.hlp").c_str()), 0);
@@ -56,10 +57,6 @@ TEST(HelpShow, FollowsNoHostLink) {
     EXPECT_EQ(inside_seen, c.shown) << c.file;
     EXPECT_FALSE(outside_seen) << c.file;
   }
-  for (const char* name : {"/help.hlp", "/link.hlp", "/linkdir"}) unlink((drive + name).c_str());
-  unlink((outside + "/out.hlp").c_str());
-  rmdir(drive.c_str());
-  rmdir(outside.c_str());
   Dos_Init("", nullptr);  // the default drives again, for the other tests
 }
 

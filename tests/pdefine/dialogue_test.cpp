@@ -13,6 +13,7 @@
 
 #include "print/printer_def.h"
 #include "tests/pdefine/script_console.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -30,14 +31,7 @@ const std::string kPart3Enter = Enters(7);
 
 class DialogueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pdefine_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   int Run(const std::string& keys) {
     ScriptConsole sc(keys);
@@ -69,7 +63,8 @@ class DialogueTest : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  Temp_Folder folder_{"pdefine-test"};
+  fs::path dir_ = folder_.path();
   Pd_Opener open_ = [this](const std::string& name, const char* mode) {
     return std::fopen((dir_ / name).c_str(), mode);
   };

@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_faults.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 
 // Names typed in the dialogue reach files through the drive table.
 TEST(FileAccess, TypedNamesGoThroughTheDriveTable) {
-  fs::path root = fs::temp_directory_path() / ("pdefine_files_" + std::to_string(getpid()));
-  fs::remove_all(root);
+  Temp_Folder folder("pdefine-files");
+  fs::path root = folder.path();
   fs::create_directories(root / "cur");
   fs::create_directories(root / "other");
   std::string message;
@@ -48,16 +49,14 @@ TEST(FileAccess, TypedNamesGoThroughTheDriveTable) {
   }
   EXPECT_EQ(nullptr, Pd_OpenFile("Q:none.pd", "rb"));  // no such drive
   EXPECT_EQ(nullptr, Pd_OpenFile("missing.pd", "rb"));
-  fs::remove_all(root);
 }
 
 // Drives C: and D: in a folder of the test's own.
 class TypedFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pdefine_typed_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     fs::create_directories(root_ / "cur");
     fs::create_directories(root_ / "other");
     std::string message;
@@ -66,10 +65,7 @@ class TypedFiles : public ::testing::Test {
                               &message))
         << message;
   }
-  void TearDown() override {
-    Dos_ClearFaults();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { Dos_ClearFaults(); }
   static void Put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -94,6 +90,7 @@ class TypedFiles : public ::testing::Test {
     written = std::fflush(f) == 0 && written;
     return std::fclose(f) == 0 && written;
   }
+  Temp_Folder folder_{"pdefine-typed"};
   fs::path root_;
 };
 

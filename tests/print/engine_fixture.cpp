@@ -58,11 +58,9 @@ void Set_Ctl(PRN_Ctl_Str* field, const std::string& codes) {
 }
 
 void Engine_Test::SetUp() {
-  root_ = (std::filesystem::temp_directory_path() /
-           ("print_engine_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-              .string();
-  std::filesystem::remove_all(root_);
+  // A folder of its own: a parameterised test's name holds a '/'.
+  folder_ = std::make_unique<Temp_Folder>("print-engine");
+  root_ = folder_->path();
   std::filesystem::create_directories(root_ + "/PD");
   std::string message;
   std::string drives = "C=" + root_;
@@ -76,7 +74,7 @@ void Engine_Test::SetUp() {
 void Engine_Test::TearDown() {
   while (PRN_Get(12) >= 0) PRN_Close();
   PRN_Set_Device_Opener(nullptr);
-  std::filesystem::remove_all(root_);
+  folder_.reset();
 }
 
 std::string Engine_Test::Host(const std::string& relative) const {

@@ -3,9 +3,11 @@
 // drive, opened by name, and every byte the engine sends lands in Sent().
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "print/print_engine.h"
+#include "tests/support/temp_folder.h"
 
 // Font 0 at 10 characters per inch, 120 hics per inch, nothing else.
 PRN_Def Plain_Def();
@@ -36,5 +38,6 @@ class Engine_Test : public ::testing::Test {
   static double Hics_Position();
 
  private:
+  std::unique_ptr<Temp_Folder> folder_;
   std::string root_;
 };

@@ -271,7 +271,7 @@ const Failure_Case kCases[] = {
      {},
      0,
      Nothing,
-     "Error openning D:\\NOWHERE\\BOX.CLF for writing.\n",
+     "Error openning D:\\NOWHERE\\BOX.CLF for writing: the path was not found.\n",
      kFailed,
      0,
      Left::kNone,
@@ -283,7 +283,8 @@ const Failure_Case kCases[] = {
      {1},
      0,
      [](const TempDir&, const TempDir& d) { d.Dir("adir"); },
-     "Warning:\nD:\\ADIR already exists,OverWrite?\nError openning D:\\ADIR for writing.\n",
+     "Warning:\nD:\\ADIR already exists,OverWrite?\nError openning D:\\ADIR for writing: "
+     "access denied.\n",
      kFailed,
      0,
      Left::kNone,
@@ -295,7 +296,8 @@ const Failure_Case kCases[] = {
      {},
      0,
      Read_Fault,
-     "Protecting C:\\DOCS\\A.TXT. Error reading.\nDeleting D:\\BOX.CLF.\n",
+     "Protecting C:\\DOCS\\A.TXT. Error reading C:\\DOCS\\A.TXT: a read or write error.\nDeleting "
+     "D:\\BOX.CLF.\n",
      kFailed,
      1,
      Left::kNone,
@@ -307,7 +309,8 @@ const Failure_Case kCases[] = {
      {},
      0,
      Read_Fault,
-     "Protecting C:\\DOCS\\*.* :\nProtecting C:\\DOCS\\A.TXT. Error reading.\n"
+     "Protecting C:\\DOCS\\*.* :\nProtecting C:\\DOCS\\A.TXT. Error reading C:\\DOCS\\A.TXT: a "
+     "read or write error.\n"
      "Error protecting C:\\DOCS\\*.* .\nError protecting directory.\nDeleting D:\\BOX.CLF.\n",
      kFailed,
      0,
@@ -549,9 +552,13 @@ TEST_F(Protect_Messages, WriteErrorKeepsTheSourceAndLeavesNoContainer) {
     dir = Protect_Dir("C:\\DOCS");
   }
   EXPECT_EQ(file, Op_Outcome::kFailed);
-  EXPECT_EQ(file_text, "Protecting C:\\DOCS\\BIG.BIN. Error writing.\nDeleting D:\\BOX.CLF.\n");
+  EXPECT_EQ(file_text,
+            "Protecting C:\\DOCS\\BIG.BIN. Error writing D:\\BOX.CLF: a read or write error.\n"
+            "Deleting D:\\BOX.CLF.\n");
   EXPECT_EQ(dir, Op_Outcome::kFailed);
-  EXPECT_NE(sink.text.find("Protecting C:\\DOCS\\BIG.BIN. Error writing.\n"), std::string::npos)
+  EXPECT_NE(sink.text.find("Protecting C:\\DOCS\\BIG.BIN. Error writing D:\\BOX.CLF: a read or "
+                           "write error.\n"),
+            std::string::npos)
       << sink.text;
   EXPECT_NE(sink.text.find("Error protecting directory.\nDeleting D:\\BOX.CLF.\n"),
             std::string::npos)

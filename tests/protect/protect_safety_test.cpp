@@ -146,7 +146,9 @@ TEST_F(Protect_Safety, FileChangingWhileItIsReadIsAReadError) {
     std::string original = c.Read("docs/grow.bin");
     When_Shown("GROW.BIN. ", [&] { k.change(); });
     EXPECT_EQ(Protect_File("C:\\DOCS", "GROW.BIN"), Op_Outcome::kFailed);
-    EXPECT_EQ(sink.text, "Protecting C:\\DOCS\\GROW.BIN. Error reading.\nDeleting D:\\BOX.CLF.\n");
+    EXPECT_EQ(sink.text,
+              "Protecting C:\\DOCS\\GROW.BIN. Error reading C:\\DOCS\\GROW.BIN: it changed while "
+              "it was read.\nDeleting D:\\BOX.CLF.\n");
     EXPECT_TRUE(d.Names().empty());
     EXPECT_TRUE(c.Exists("docs/grow.bin"));
     c.File("docs/grow.bin", original);

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -103,16 +105,13 @@ std::string PassThroughPpd(const std::string& filter) {
 }  // namespace
 
 CupsServer::CupsServer() {
-  char tmpl[] = "/tmp/cupstestXXXXXX";
-  if (mkdtemp(tmpl)) dir_ = tmpl;
+  std::string tmpl = Temp_Folder::Base() + "/cupstestXXXXXX";
+  if (mkdtemp(tmpl.data())) dir_ = tmpl;
 }
 
 CupsServer::~CupsServer() {
   Stop();
-  if (dir_.empty()) return;
-  nftw(
-      dir_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
-      16, FTW_DEPTH | FTW_PHYS);
+  Temp_Folder::Remove(dir_);
 }
 
 bool CupsServer::Start(std::string* why) {

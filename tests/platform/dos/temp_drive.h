@@ -11,31 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 class TempDir {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/dostestXXXXXX";
-    path_ = mkdtemp(tmpl) ? tmpl : "";
-  }
-  ~TempDir() {
-    // Unreadable directories made by a test are opened up again first.
-    nftw(
-        path_.c_str(),
-        [](const char* p, const struct stat*, int type, struct FTW*) {
-          if (type == FTW_DNR) chmod(p, 0700);
-          return 0;
-        },
-        16, FTW_PHYS);
-    nftw(
-        path_.c_str(),
-        [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-  void Dir(const std::string& rel) const { mkdir((path_ + "/" + rel).c_str(), 0777); }
+  TempDir() = default;
+  const std::string& path() const { return folder_.path(); }
+  std::string operator/(const std::string& rel) const { return path() + "/" + rel; }
+  void Dir(const std::string& rel) const { mkdir((path() + "/" + rel).c_str(), 0777); }
   void File(const std::string& rel, const std::string& text = "") const {
-    FILE* f = std::fopen((path_ + "/" + rel).c_str(), "wb");
+    FILE* f = std::fopen((path() + "/" + rel).c_str(), "wb");
     if (f) {
       std::fwrite(text.data(), 1, text.size(), f);
       std::fclose(f);
@@ -43,12 +28,12 @@ class TempDir {
   }
   bool Exists(const std::string& rel) const {
     struct stat st;
-    return lstat((path_ + "/" + rel).c_str(), &st) == 0;
+    return lstat((path() + "/" + rel).c_str(), &st) == 0;
   }
   // Every name in a directory, sorted (hidden temporaries included).
   std::vector<std::string> Names(const std::string& rel = "") const {
     std::vector<std::string> names;
-    if (DIR* dir = opendir((path_ + "/" + rel).c_str())) {
+    if (DIR* dir = opendir((path() + "/" + rel).c_str())) {
       while (struct dirent* e = readdir(dir))
         if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
           names.push_back(e->d_name);
@@ -59,7 +44,7 @@ class TempDir {
   }
   std::string Read(const std::string& rel) const {
     std::string out;
-    FILE* f = std::fopen((path_ + "/" + rel).c_str(), "rb");
+    FILE* f = std::fopen((path() + "/" + rel).c_str(), "rb");
     if (!f) return "<missing>";
     char buf[256];
     size_t n;
@@ -69,5 +54,5 @@ class TempDir {
   }
 
  private:
-  std::string path_;
+  Temp_Folder folder_{"dostest"};
 };

@@ -10,21 +10,17 @@
 
 #include "platform/lpt/lpt_port.h"
 #include "platform/lpt/lpt_target.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 class LptHostFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/lpttestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(folder.path().empty());
+    dir = folder.path();
     Make("kept", "earlier bytes");
     mkdir((dir + "/sub").c_str(), 0755);
-  }
-  void TearDown() override {
-    for (const char* name : {"kept", "new", "link", "sub"}) remove((dir + "/" + name).c_str());
-    rmdir(dir.c_str());
   }
   void Make(const char* name, const std::string& text) const {
     FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
@@ -44,6 +40,7 @@ class LptHostFile : public ::testing::Test {
   Lpt_Target File(const char* name) const {
     return Lpt_ParseTarget(("file:" + dir + "/" + name).c_str());
   }
+  Temp_Folder folder{"lpttest"};
   std::string dir;
 };
 
