@@ -18,7 +18,7 @@ void Keep_All(Protect_Run& run, const std::string& dir, const Stored_Dir& stored
       run.ctx.Print("%s... Already gone\n", path.c_str());
       continue;
     }
-    ++run.kept;
+    Protect_Keep(run, path);
     if (change != Dos_Change::kNone)
       run.ctx.Print("%s... Kept: changed since it was protected\n", path.c_str());
     else
@@ -39,8 +39,9 @@ void Tell_Left(Protect_Run& run, Dos_HeldDir& held, const std::string& dir,
     if (told.count(e.name) || Protect_Tell_Unstorable(run, dir, e)) continue;
     // What DOS does not show here is the layer's own or another drive's.
     if (e.dos_name.empty()) continue;
-    run.ctx.Print("%s... Kept: not in the container\n", Join_Dos_Path(dir, e.dos_name).c_str());
-    ++run.kept;
+    std::string path = Join_Dos_Path(dir, e.dos_name);
+    run.ctx.Print("%s... Kept: not in the container\n", path.c_str());
+    Protect_Keep(run, path);
   }
 }
 
@@ -89,7 +90,7 @@ bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, DT_Node* node) {
       run.ctx.Print(" Already gone\n");
       continue;
     }
-    ++run.kept;
+    Protect_Keep(run, Join_Dos_Path(dir, source.name));
     told.insert(source.stamp.id.host_name);
     if (change != Dos_Change::kNone)  // its stored copy is older than the file
       run.ctx.Print(" Kept: changed since it was protected\n");

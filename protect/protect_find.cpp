@@ -51,9 +51,9 @@ bool Protect_Tell_Unstorable(Protect_Run& run, const std::string& dir_path,
     case Dos_HostType::kDir:
       return false;
   }
-  run.ctx.Print("%s is %s: it is not protected; kept.\n",
-                Join_Dos_Path(dir_path, entry.name).c_str(), kind);
-  ++run.kept;
+  std::string path = Join_Dos_Path(dir_path, entry.name);
+  run.ctx.Print("%s is %s: it is not protected; kept.\n", path.c_str(), kind);
+  Protect_Keep(run, path);
   return true;
 }
 

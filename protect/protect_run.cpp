@@ -67,7 +67,18 @@ bool Protect_Container_Is(const Protect_Run& run, const std::string& source) {
          id.ino == found.id.ino;
 }
 
+// Three names and the count still fit the message window above its closing wait.
+constexpr size_t kKeptRecalled = 3;
+
+void Protect_Keep(Protect_Run& run, const std::string& path) {
+  if (run.kept_first.size() < kKeptRecalled) run.kept_first.push_back(path);
+  ++run.kept;
+}
+
 Op_Outcome Protect_Tell_Kept(Protect_Run& run, Op_Outcome outcome) {
+  for (const std::string& path : run.kept_first) run.ctx.Print("Still on disk: %s\n", path.c_str());
+  if (run.kept > static_cast<int>(run.kept_first.size()))
+    run.ctx.Print("... and %d more.\n", run.kept - static_cast<int>(run.kept_first.size()));
   if (run.kept == 1)
     run.ctx.Print("1 file was not protected and is still on disk (see above).\n");
   else if (run.kept > 1)

@@ -97,6 +97,9 @@ struct Protect_Run {
   std::string dir;          // the directory whose files are being written
   bool error_told = false;  // a read or write error line was printed
   int kept = 0;             // things asked for and left readable on disk, each named
+  // The first few of them, named again at the end, where a message window
+  // that has scrolled still shows them.
+  std::vector<std::string> kept_first;
 };
 
 // The report opens under the title: false when the sink cannot have it.
@@ -133,6 +136,9 @@ bool Protect_Tell_Unstorable(Protect_Run& run, const std::string& dir_path,
 // After "Done Protecting": the count of what stays readable, when there is
 // any, and the outcome that goes with it.
 Op_Outcome Protect_Tell_Kept(Protect_Run& run, Op_Outcome outcome);
+// Counts `path` (a DOS path, or a host name in its DOS folder) among what
+// stays readable on disk; its own line has been printed.
+void Protect_Keep(Protect_Run& run, const std::string& path);
 
 // A drive's whole host file system, or a directory holding this program,
 // is refused (told): false then.

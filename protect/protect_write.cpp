@@ -68,10 +68,10 @@ bool CFS_Write_Files(Protect_Run& run, const std::vector<Found_File>& files) {
     if (run.ctx.Poll()) break;
     if (f.too_large) {
       // The format's sizes are 32-bit: the file stays where it is.
-      run.ctx.Print("%s is 2 GB or larger: a Cofferlok file cannot hold it; kept.\n",
-                    Join_Dos_Path(run.dir, f.rec.name).c_str());
+      std::string path = Join_Dos_Path(run.dir, f.rec.name);
+      run.ctx.Print("%s is 2 GB or larger: a Cofferlok file cannot hold it; kept.\n", path.c_str());
       run.stored[run.dir].told.insert(f.id.host_name);
-      ++run.kept;
+      Protect_Keep(run, path);
       continue;
     }
     if (!CFS_Write_File(run, f)) return false;

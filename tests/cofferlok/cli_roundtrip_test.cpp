@@ -270,8 +270,10 @@ TEST_F(CliRoundTrip, MoveDeletesWhatWasStored) {
   EXPECT_TRUE(Has(p.out, "\\RO\\pw link is a symbolic link: it is not protected; kept.\n"))
       << p.out;
   EXPECT_TRUE(Has(p.out, "\\RO\\pipe is a FIFO: it is not protected; kept.\n")) << p.out;
-  EXPECT_TRUE(
-      Has(p.out, "\\ro.clf.\n3 files were not protected and are still on disk (see above).\n"))
+  EXPECT_TRUE(Has(p.out,
+                  "\\ro.clf.\nStill on disk: C:\\RO\\pipe\nStill on disk: C:\\RO\\pw link\n"
+                  "Still on disk: C:\\RO\\A.TXT\n"
+                  "3 files were not protected and are still on disk (see above).\n"))
       << p.out;
   EXPECT_EQ(c.Read("ro/a.txt"), "a");
   EXPECT_FALSE(c.Exists("ro/b.txt"));

@@ -125,6 +125,23 @@ const Deletion_Case kCases[] = {
       "C:\\DOCS\\SUB\\C.TXT...Deleted", "Removed directory (C:\\DOCS\\SUB).",
       "Kept directory (C:\\DOCS): not empty."},
      1},
+    {"MoreThanThreeStay",
+     nullptr,
+     [](const TempDir& c) {
+       for (const char* name : {"Tax Return 2024.pdf", "Tax Return 2025.pdf", "tax return.txt",
+                                "TAX RETURN.TXT", "b.txt"}) {
+         c.File(std::string("docs/") + name, name);
+         if (name[0] != 'b') chmod((c / (std::string("docs/") + name)).c_str(), 0400);
+       }
+     },
+     nullptr,
+     {"TAX RETURN.TXT", "Tax Return 2024.pdf", "Tax Return 2025.pdf", "tax return.txt"},
+     {"C:\\DOCS\\TAXRET~1.TXT...Error removing file",
+      "C:\\DOCS\\TAXRET~2.TXT...Error removing file",
+      "C:\\DOCS\\TAXRET~1.PDF...Error removing file",
+      "C:\\DOCS\\TAXRET~2.PDF...Error removing file", "C:\\DOCS\\B.TXT...Deleted",
+      "Kept directory (C:\\DOCS): not empty."},
+     4},
     {"AReadOnlyFileAlone",
      "A.TXT",
      [](const TempDir& c) {
@@ -191,8 +208,9 @@ const Deletion_Case kCases[] = {
 
 // Lines that say something stays; each must be one the case expects.
 bool Says_Kept(const std::string& line) {
-  for (const char* mark : {"... Kept", "... Already gone", "...Error removing",
-                           "it is not protected", "Kept directory", "Error removing directory"})
+  for (const char* mark :
+       {"... Kept", "... Already gone", "...Error removing", "it is not protected",
+        "cannot hold it", "Kept directory", "Error removing directory"})
     if (line.find(mark) != std::string::npos) return true;
   return false;
 }
@@ -262,8 +280,27 @@ TEST_P(Protect_Deletion, DeletesWhatWasStoredAndNamesWhatStays) {
                                          " files were not protected and are still on disk "
                                          "(see above).";
     EXPECT_EQ(lines.back(), last) << sink.text;
-    if (!k.file && lines.size() >= 2) {
-      EXPECT_EQ(lines[lines.size() - 2], "Done Protecting D:\\BOX.CLF.") << sink.text;
+    // Between "Done Protecting" and the count, the first three that stay are
+    // named again, each one a line above named; the window shows them last.
+    size_t recalled = std::min(k.kept, 3);
+    size_t more = k.kept > 3 ? 1 : 0;
+    ASSERT_GE(lines.size(), recalled + more + 2) << sink.text;
+    size_t first = lines.size() - 1 - more - recalled;
+    if (!k.file) {
+      EXPECT_EQ(lines[first - 1], "Done Protecting D:\\BOX.CLF.") << sink.text;
+    }
+    for (size_t i = first; i < first + recalled; ++i) {
+      const std::string prefix = "Still on disk: ";
+      ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << sink.text;
+      std::string path = lines[i].substr(prefix.size());
+      bool named = false;
+      for (size_t j = 0; j < first; ++j)
+        named = named || (lines[j].rfind(path, 0) == 0 && Says_Kept(lines[j]));
+      EXPECT_TRUE(named) << path << " is recalled but was not named:\n" << sink.text;
+    }
+    if (more) {
+      EXPECT_EQ(lines[lines.size() - 2], "... and " + std::to_string(k.kept - 3) + " more.")
+          << sink.text;
     }
   }
 

@@ -324,7 +324,7 @@ const Failure_Case kCases[] = {
      0,
      Read_Only_A,
      "Protecting C:\\DOCS\\A.TXT. Done.\nDone Protecting D:\\BOX.CLF.\n"
-     "C:\\DOCS\\A.TXT...Error removing file\n" +
+     "C:\\DOCS\\A.TXT...Error removing file\nStill on disk: C:\\DOCS\\A.TXT\n" +
          kOneKept,
      kFailed,
      1,
@@ -339,7 +339,7 @@ const Failure_Case kCases[] = {
      Read_Only_A,
      kDirWritten + "C:\\DOCS\\A.TXT...Error removing file\nC:\\DOCS\\SUB\\B.TXT...Deleted\n" +
          "Removed directory (C:\\DOCS\\SUB).\nKept directory (C:\\DOCS): not empty.\n" +
-         "Done Protecting D:\\BOX.CLF.\n" + kOneKept,
+         "Done Protecting D:\\BOX.CLF.\nStill on disk: C:\\DOCS\\A.TXT\n" + kOneKept,
      kFailed,
      1,
      Left::kNew,
