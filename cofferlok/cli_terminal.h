@@ -25,11 +25,20 @@ class Cli_Tty {
   // The prompt, then one line typed without echo into buffer (capacity
   // bytes with the NUL; *too_long when more was typed, the rest then
   // dropped). The line end is not kept. Keys typed before the prompt
-  // showed are dropped.
+  // showed are dropped; Ctrl-D (at once or after some keys) is kEnd.
+  // The echo stays off after it, until End_Quiet: keys typed while the
+  // password is checked are never shown. Ctrl-Z gives the terminal's own
+  // modes back while stopped (or rings the bell where no shell could
+  // continue the program); once continued the echo is off again and the
+  // prompt is shown anew for the whole line.
   Tty_Read Read_Secret(const std::string& prompt, char* buffer, size_t capacity, bool* too_long);
+  // The terminal's own modes back; keys typed since the last line was read
+  // are dropped.
+  void End_Quiet();
   // The prompt, then y or n (either case): kOk with *yes; Esc or Ctrl-D: kEnd.
   Tty_Read Read_Yes_No(const std::string& prompt, bool* yes);
 
  private:
+  void Begin_Quiet();
   int fd_ = -1;
 };
