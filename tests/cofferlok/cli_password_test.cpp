@@ -112,15 +112,23 @@ TEST_F(CliPassword, APasswordFileThatNeverEndsALineIsLeftOnABreakOrAtItsBound) {
   std::string fifo = c / "never written";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const File_Case cases[] = {
-      {"/dev/zero", {"list", "--password-file", "/dev/zero", "ref.clf"}, 0, 1,
+      {"/dev/zero",
+       {"list", "--password-file", "/dev/zero", "ref.clf"},
+       0,
+       1,
        "/dev/zero has no line end in its first 1024 bytes: no password read from it"},
-      {"a long line", {"verify", "--password-file", "long line", "ref.clf"}, 0, 1,
+      {"a long line",
+       {"verify", "--password-file", "long line", "ref.clf"},
+       0,
+       1,
        "long line has no line end in its first 1024 bytes"},
       {"fifo, SIGINT", {"list", "--password-file", fifo, "ref.clf"}, SIGINT, 130, ""},
-      {"fifo, SIGTERM", {"cat", "--password-file", fifo, "ref.clf", "Top/a.txt"}, SIGTERM, 130,
-       ""},
+      {"fifo, SIGTERM", {"cat", "--password-file", fifo, "ref.clf", "Top/a.txt"}, SIGTERM, 130, ""},
       {"fifo, SIGHUP", {"unprotect", "--password-file", fifo, "ref.clf", "."}, SIGHUP, 130, ""},
-      {"fifo, protect", {"protect", "--password-file", fifo, "note.txt", "note.clf"}, SIGINT, 130,
+      {"fifo, protect",
+       {"protect", "--password-file", fifo, "note.txt", "note.clf"},
+       SIGINT,
+       130,
        ""},
   };
   for (const File_Case& k : cases) {
