@@ -174,14 +174,15 @@ int Cli_Question::Ask_YesNo(int16_t* answer) {
   // When the report goes elsewhere the terminal shows the question itself.
   bool shown = isatty(STDOUT_FILENO);
   progress_.Hide();
-  std::string prompt;
-  if (!shown) {
-    std::string text = Printable(out_.Recent());
-    size_t start = text.find_first_not_of('\n');
-    prompt = (start == std::string::npos ? "" : text.substr(start)) + " [y/n] ";
-  }
+  // The question's own lines, for a terminal that does not show them and
+  // to show them again after a stop.
+  std::string text = Printable(out_.Recent());
+  size_t start = text.find_first_not_of('\n');
+  text = start == std::string::npos ? "" : text.substr(start);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::string question = text + " [y/n] ";
   bool yes = false;
-  if (tty_.Read_Yes_No(prompt, &yes) != Tty_Read::kOk) {
+  if (tty_.Read_Yes_No(shown ? "" : question, question, &yes) != Tty_Read::kOk) {
     if (!shown) tty_.Write("\n");
     out_.Finish();
     return 1;

@@ -20,8 +20,8 @@ volatile sig_atomic_t g_interrupted = 0;
 // stop, a fatal signal or an exit still gives the echo back.
 struct termios g_saved;
 volatile sig_atomic_t g_saved_fd = -1;
-// The settings while a password is asked and checked (no echo), and the
-// terminal while they hold.
+// The settings while a password is asked and checked (no echo) or a
+// question waits for its key, and the terminal while they hold.
 struct termios g_quiet;
 volatile sig_atomic_t g_quiet_fd = -1;
 // Set when the process was continued after a stop: the prompt is shown anew.
@@ -110,33 +110,6 @@ bool Line_End(char c) {
   return false;
 }
 
-// Puts the terminal into mode, remembering what it was.
-class Mode_Guard {
- public:
-  Mode_Guard(int fd, tcflag_t clear) : fd_(fd) {
-    if (tcgetattr(fd, &old_) != 0) return;
-    struct termios mode = old_;
-    mode.c_lflag &= ~clear;
-    mode.c_lflag |= ISIG;
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    g_saved = old_;
-    g_saved_fd = fd;
-    set_ = tcsetattr(fd, TCSAFLUSH, &mode) == 0;
-  }
-  ~Mode_Guard() {
-    if (set_) tcsetattr(fd_, TCSANOW, &old_);
-    g_saved_fd = -1;
-  }
-  Mode_Guard(const Mode_Guard&) = delete;
-  Mode_Guard& operator=(const Mode_Guard&) = delete;
-
- private:
-  int fd_;
-  struct termios old_ = {};
-  bool set_ = false;
-};
-
 }  // namespace
 
 void Cli_Catch_Signals() {
@@ -168,15 +141,19 @@ void Cli_Tty::Write(const std::string& text) const {
   }
 }
 
-void Cli_Tty::Begin_Quiet() {
+void Cli_Tty::Begin_Quiet(tcflag_t clear) {
   if (fd_ < 0 || g_quiet_fd >= 0) return;
   struct termios own;
   if (tcgetattr(fd_, &own) != 0) return;
   Stop_Signals_Blocked blocked;
   g_saved = own;
   g_quiet = own;
-  g_quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-  g_quiet.c_lflag |= ICANON | ISIG;
+  g_quiet.c_lflag &= ~clear;
+  g_quiet.c_lflag |= ISIG;
+  if (clear & ICANON) {
+    g_quiet.c_cc[VMIN] = 1;
+    g_quiet.c_cc[VTIME] = 0;
+  }
   g_saved_fd = fd_;
   g_quiet_fd = fd_;
   struct sigaction sa = {};
@@ -214,7 +191,7 @@ Tty_Read Cli_Tty::Read_Secret(const std::string& prompt, char* buffer, size_t ca
   // guarded memory, then copied.
   auto* line = static_cast<char*>(Secret_Alloc(kTtyLine));
   if (!line) return Tty_Read::kEnd;
-  Begin_Quiet();
+  Begin_Quiet(ECHO | ECHOE | ECHOK | ECHONL);
   // Keys typed before the prompt (while a password was checked) are dropped.
   tcflush(fd_, TCIFLUSH);
   g_resumed = 0;
@@ -270,18 +247,32 @@ Tty_Read Cli_Tty::Read_Secret(const std::string& prompt, char* buffer, size_t ca
   return result;
 }
 
-Tty_Read Cli_Tty::Read_Yes_No(const std::string& prompt, bool* yes) {
+Tty_Read Cli_Tty::Read_Yes_No(const std::string& prompt, const std::string& again, bool* yes) {
   if (fd_ < 0) return Tty_Read::kEnd;
   End_Quiet();
-  Mode_Guard keys(fd_, ICANON | ECHO);
+  // Keys one by one, not shown; a stop gives the terminal's own modes back
+  // meanwhile, as for a password.
+  Begin_Quiet(ICANON | ECHO);
   Write(prompt);
+  g_resumed = 0;
+  Tty_Read result = Key_Yes_No(again, yes);
+  End_Quiet();
+  return result;
+}
+
+Tty_Read Cli_Tty::Key_Yes_No(const std::string& again, bool* yes) {
   for (;;) {
     int ready = Wait_Byte(fd_, 100);
     if (ready < 0) return Tty_Read::kInterrupted;
+    if (g_resumed) {
+      g_resumed = 0;
+      Write(again);
+      continue;
+    }
     if (ready == 0) continue;
     char c = 0;
     ssize_t n = read(fd_, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0 || c == 4) return Tty_Read::kEnd;
     if (c == 'y' || c == 'Y' || c == 'n' || c == 'N') {
       *yes = c == 'y' || c == 'Y';

@@ -2,6 +2,8 @@
 // The command line's own terminal (/dev/tty), for passwords and questions
 // when no option answers them; and the break signals, which only ask the
 // operation to stop.
+#include <termios.h>
+
 #include <cstddef>
 #include <string>
 
@@ -35,10 +37,14 @@ class Cli_Tty {
   // The terminal's own modes back; keys typed since the last line was read
   // are dropped.
   void End_Quiet();
-  // The prompt, then y or n (either case): kOk with *yes; Esc or Ctrl-D: kEnd.
-  Tty_Read Read_Yes_No(const std::string& prompt, bool* yes);
+  // The prompt, then y or n (either case): kOk with *yes; Esc or Ctrl-D:
+  // kEnd. After Ctrl-Z and fg the question (again) is shown anew.
+  Tty_Read Read_Yes_No(const std::string& prompt, const std::string& again, bool* yes);
 
  private:
-  void Begin_Quiet();
+  // The terminal without the local modes clear until End_Quiet, through
+  // stops (see Read_Secret).
+  void Begin_Quiet(tcflag_t clear);
+  Tty_Read Key_Yes_No(const std::string& again, bool* yes);
   int fd_ = -1;
 };

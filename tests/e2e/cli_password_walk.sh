@@ -79,6 +79,20 @@ keys "Open Sesame" Enter
 wait_for "proj/Notes file 3.txt"
 never_shown abc "Open Sesame" "Wrong password"
 
+# The same at a question: the shell gets its modes, fg shows the question
+# again and its key still answers it.
+keys "clear; $program protect --keep --password-file pw drive/proj drive/proj.clf; echo EXIT=\$?" Enter
+wait_for "already exists,OverWrite?"
+keys C-z
+wait_for "sh\$"
+keys "stty -a | grep -o -- ' -\\?icanon \| -\\?echo ' | tr -d '\\n' > stopped; echo STOPPED" Enter
+wait_for STOPPED
+[ "$(tr -d ' ' <"$work/stopped")" = icanonecho ] || fail "stopped in the question's modes: $(cat "$work/stopped")"
+keys "clear; fg" Enter
+wait_for "already exists,OverWrite? [y/n]"
+keys n
+wait_for "Aborting Protection."
+
 # Ctrl-D at the prompt ends with a line saying so; Ctrl-C with 130.
 keys "clear; $program verify drive/proj.clf; echo EXIT=\$?" Enter
 wait_for "Enter Password to Read CLF:"
