@@ -273,7 +273,8 @@ bool Cli_Password::From_Tty(char* buffer, const char* prompt) {
   }
   progress_.Hide();
   bool ok = Ask_Tty(buffer, prompt);
-  if (!ok) tty_.End_Quiet();
+  // A new container's password is not checked: its asking ends here.
+  if (!ok || confirm_) tty_.End_Quiet();
   return ok;
 }
 

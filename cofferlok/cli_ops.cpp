@@ -75,11 +75,9 @@ int Cli_Protect(const Cli_Command& command, Cli_User_Io& cli, const std::string&
   bool directory = source.size() == 3 ||
                    (Dos_GetAttr(source.c_str(), &attrib) == 0 && (attrib & kDosAttrDirectory));
   Secret_Wipe(CFS_Pass_Buffer, kPassSize);
-  bool given =
-      cli.password.Get_Password(CFS_Pass_Buffer, directory ? "Enter Password to Protect Directory"
-                                                           : "Enter Password to protect CLF");
-  cli.password.Password_Done();
-  if (!given) return Cli_Interrupted() ? kExitInterrupted : kExitFailed;
+  if (!cli.password.Get_Password(CFS_Pass_Buffer, directory ? "Enter Password to Protect Directory"
+                                                            : "Enter Password to protect CLF"))
+    return Cli_Interrupted() ? kExitInterrupted : kExitFailed;
   snprintf(Container_Path, kPathSize, "%s", container.c_str());
   Start_Tree();
   uint8_t kind = 0;
