@@ -1,5 +1,6 @@
 #include "cofferlok/cli_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -175,14 +176,15 @@ int Cli_Question::Ask_YesNo(int16_t* answer) {
   // When the report goes elsewhere the terminal shows the question itself.
   bool shown = isatty(STDOUT_FILENO);
   progress_.Hide();
-  std::string prompt;
-  if (!shown) {
-    std::string text = Printable(out_.Recent());
-    size_t start = text.find_first_not_of('\n');
-    prompt = (start == std::string::npos ? "" : text.substr(start)) + " [y/n] ";
-  }
+  // The question's own lines, for a terminal that does not show them and
+  // to show them again after a stop.
+  std::string text = Printable(out_.Recent());
+  size_t start = text.find_first_not_of('\n');
+  text = start == std::string::npos ? "" : text.substr(start);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::string question = text + " [y/n] ";
   bool yes = false;
-  if (tty_.Read_Yes_No(prompt, &yes) != Tty_Read::kOk) {
+  if (tty_.Read_Yes_No(shown ? "" : question, question, &yes) != Tty_Read::kOk) {
     if (!shown) tty_.Write("\n");
     out_.Finish();
     return 1;
@@ -227,26 +229,40 @@ void Cli_Password::Password_Wrong() {
 }
 
 bool Cli_Password::From_File(char* buffer) {
-  FILE* f = fopen(file_.c_str(), "rbe");
-  if (!f) {
+  // Not blocking at the open: a FIFO without a writer would wait there,
+  // deaf to a break.
+  int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
     Sink_Printf(&errors_, "cofferlok: cannot read the password file %s: %s\n", file_.c_str(),
                 strerror(errno));
     return false;
   }
-  // The stream's buffer holds the file's bytes: guarded memory too.
-  constexpr size_t kBuffer = 4096;
-  void* guarded = Secret_Alloc(kBuffer);
-  setvbuf(f, static_cast<char*>(guarded), guarded ? _IOFBF : _IONBF, guarded ? kBuffer : 0);
-  Stream_Password line(f);
+  Stream_Password line(fd, &abort_);
   bool ok = line.Get_Password(buffer, nullptr);
-  fclose(f);
-  Secret_Free(guarded);
+  close(fd);
   if (ok && Cli_Password_Acceptable(buffer)) return true;
   Secret_Wipe(buffer, kPassSize);
-  Sink_Printf(&errors_,
-              "cofferlok: the first line of %s is no password: 1 to 32 characters, not only "
-              "blanks, no control characters\n",
-              file_.c_str());
+  switch (line.last()) {
+    case Pass_Line::kStopped:
+      stopped_ = true;  // the exit status tells
+      break;
+    case Pass_Line::kError:
+      Sink_Printf(&errors_, "cofferlok: cannot read the password file %s: %s\n", file_.c_str(),
+                  strerror(line.error()));
+      break;
+    case Pass_Line::kNoLineEnd:
+      Sink_Printf(&errors_,
+                  "cofferlok: %s has no line end in its first %d bytes: no password read from "
+                  "it\n",
+                  file_.c_str(), kPassLineLimit);
+      break;
+    default:
+      Sink_Printf(&errors_,
+                  "cofferlok: the first line of %s is no password: 1 to 32 characters, not only "
+                  "blanks, no control characters\n",
+                  file_.c_str());
+      break;
+  }
   return false;
 }
 
@@ -258,10 +274,18 @@ bool Cli_Password::From_Tty(char* buffer, const char* prompt) {
     return false;
   }
   progress_.Hide();
+  bool ok = Ask_Tty(buffer, prompt);
+  // A new container's password is not checked: its asking ends here.
+  if (!ok || confirm_) tty_.End_Quiet();
+  return ok;
+}
+
+bool Cli_Password::Ask_Tty(char* buffer, const char* prompt) {
   for (;;) {
     bool too_long = false;
     std::string asked = std::string(prompt ? prompt : "Password") + ": ";
-    if (tty_.Read_Secret(asked, buffer, kPassSize, &too_long) != Tty_Read::kOk) return false;
+    Tty_Read read = tty_.Read_Secret(asked, buffer, kPassSize, &too_long);
+    if (read != Tty_Read::kOk) return Not_Typed(read);
     if (too_long || !Cli_Password_Acceptable(buffer)) {
       Secret_Wipe(buffer, kPassSize);
       tty_.Write("That password is invalid: 1 to 32 characters, not only blanks.\n");
@@ -273,7 +297,7 @@ bool Cli_Password::From_Tty(char* buffer, const char* prompt) {
       Secret_Wipe(buffer, kPassSize);
       return false;
     }
-    Tty_Read read = tty_.Read_Secret("The same password again: ", again, kPassSize, &too_long);
+    read = tty_.Read_Secret("The same password again: ", again, kPassSize, &too_long);
     bool same = read == Tty_Read::kOk && !too_long && Cli_Password_Acceptable(again);
     unsigned difference = 0;
     for (int i = 0; i < kPassSize; ++i)
@@ -281,9 +305,16 @@ bool Cli_Password::From_Tty(char* buffer, const char* prompt) {
     Secret_Free(again);
     if (same && difference == 0) return true;
     Secret_Wipe(buffer, kPassSize);
-    if (read != Tty_Read::kOk) return false;
+    if (read != Tty_Read::kOk) return Not_Typed(read);
     tty_.Write("The two passwords differ.\n");
   }
+}
+
+bool Cli_Password::Not_Typed(Tty_Read read) {
+  // Ctrl-D: the user gave up; a break tells by the exit status.
+  if (read == Tty_Read::kEnd)
+    Sink_Printf(&errors_, "cofferlok: no password was typed; nothing was done\n");
+  return false;
 }
 
 Cli_User_Io::Cli_User_Io(const Cli_Command& command)
@@ -291,7 +322,8 @@ Cli_User_Io::Cli_User_Io(const Cli_Command& command)
       errors(progress),
       out(progress),
       question(command.answer, out, progress, tty, errors),
-      password(command.password_file, tty, progress, errors, command.verb == Cli_Verb::kProtect) {
+      password(command.password_file, tty, progress, errors, abort,
+               command.verb == Cli_Verb::kProtect) {
   io.console = &errors;
   io.messages = &out;
   io.question = &question;

@@ -97,29 +97,46 @@ class Cli_Question final : public Yes_No_Question {
 // characters. Trims buffer in place; false (buffer wiped) when refused.
 bool Cli_Password_Acceptable(char* buffer);
 
-// From the first line of a file (read through guarded memory; one try), or
-// typed on the terminal without echo (three tries; a new container's
-// password is typed twice).
+// From the first line of a file (at most kPassLineLimit bytes, read
+// straight into the guarded buffer; one try; abort ends a wait for bytes),
+// or typed on the terminal without echo (three tries; a new container's
+// password is typed twice). The terminal stays without echo from the first
+// prompt until Password_Done, through the checks and between the tries.
 class Cli_Password final : public Password_Source {
  public:
   Cli_Password(const std::string& file, Cli_Tty& tty, Cli_Progress& progress, Message_Sink& errors,
-               bool confirm)
-      : file_(file), tty_(tty), progress_(progress), errors_(errors), confirm_(confirm) {}
+               Abort_Poll& abort, bool confirm)
+      : file_(file),
+        tty_(tty),
+        progress_(progress),
+        errors_(errors),
+        abort_(abort),
+        confirm_(confirm) {}
+  ~Cli_Password() override { tty_.End_Quiet(); }
+  Cli_Password(const Cli_Password&) = delete;
+  Cli_Password& operator=(const Cli_Password&) = delete;
   bool Get_Password(char* buffer, const char* prompt) override;
   void Password_Wrong() override;
+  void Password_Done() override { tty_.End_Quiet(); }
   // The last password given did not fit (no further one was had).
   bool wrong() const { return wrong_ > 0 && wrong_ == given_; }
   // A password given was taken.
   bool fitted() const { return given_ > wrong_; }
+  // The wait for the password file's bytes was ended by the abort poll.
+  bool stopped() const { return stopped_; }
 
  private:
   bool From_File(char* buffer);
   bool From_Tty(char* buffer, const char* prompt);
+  bool Ask_Tty(char* buffer, const char* prompt);
+  bool Not_Typed(Tty_Read read);
   std::string file_;
   Cli_Tty& tty_;
   Cli_Progress& progress_;
   Message_Sink& errors_;
+  Abort_Poll& abort_;
   bool confirm_;
+  bool stopped_ = false;
   int given_ = 0;
   int wrong_ = 0;
 };
@@ -143,8 +160,8 @@ class Cli_User_Io {
   Cli_Errors errors;
   Cli_Output out;
   Cli_Question question;
-  Cli_Password password;
   Cli_Abort abort;
+  Cli_Password password;
   User_Io io;
 };
 

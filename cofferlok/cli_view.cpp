@@ -9,6 +9,7 @@
 #include "container/container_buffers.h"
 #include "container/open_container.h"
 #include "frame/view_check_notice.h"
+#include "kit/keyboard.h"
 #include "platform/bios/console.h"
 #include "platform/dos/dos_path.h"
 #include "ui/abort.h"
@@ -33,6 +34,18 @@ std::string Dos_Title(const Stored_Path& path) {
   return title;
 }
 
+// A wait for the password file's bytes ends on a break: a signal, or
+// Ctrl-C, a key while the screen is the program's (looked at, not taken:
+// keys typed ahead stay for the viewer).
+class View_Abort final : public Abort_Poll {
+ public:
+  bool Stop_Requested() override {
+    PcKey key;
+    KB_Poll(Break_KeyFilter, 0, 0, &key, 0);
+    return Break_Flag != 0;
+  }
+};
+
 int Ended(int status) {
   return Break_Flag ? kExitInterrupted : status;
 }
@@ -54,9 +67,10 @@ int Cli_Viewer::Run() {
   // is the screen's, so otherwise the panel asks.
   Cli_Tty tty;
   Cli_Progress progress(false);
+  View_Abort abort;
   std::optional<Cli_Password> from_file;
   if (!command_.password_file.empty()) {
-    from_file.emplace(command_.password_file, tty, progress, errors, false);
+    from_file.emplace(command_.password_file, tty, progress, errors, abort, false);
     password = &*from_file;
   }
   CFS_Container* container = nullptr;
@@ -67,6 +81,7 @@ int Cli_Viewer::Run() {
     stopped = notice.Stopped();
   }
   if (!container) {
+    if (from_file && from_file->stopped()) return kExitInterrupted;
     if (from_file && from_file->wrong())
       Err_Printf("cofferlok: %s: wrong password\n", name.c_str());
     if (stopped) {

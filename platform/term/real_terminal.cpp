@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/term/signals.h"
+
 namespace {
 
 constexpr int kIn = 0;
@@ -27,6 +29,10 @@ struct termios g_saved;
 struct termios g_raw_mode;
 volatile sig_atomic_t g_raw = 0;
 volatile sig_atomic_t g_resized = 0;
+// Set while a stop has given the terminal back: nothing is drawn then, so
+// no part of the screen lands on the shell's.
+volatile sig_atomic_t g_given_back = 0;
+volatile sig_atomic_t g_continued = 0;
 struct sigaction g_old_winch;
 struct sigaction g_old_tstp;
 struct sigaction g_old_cont;
@@ -46,36 +52,41 @@ void SafeWrite(const char* p, size_t n) {
   }
 }
 
-// Ctrl-Z: the terminal as it was found while stopped, the screen again after.
+// The screen is taken again: keys raw, the whole screen redrawn.
+void TakeAgain() {
+  tcsetattr(kIn, TCSADRAIN, &g_raw_mode);
+  SafeWrite(kTakeScreen, sizeof kTakeScreen - 1);
+  g_given_back = 0;
+  g_resized = 1;  // Bios redraws everything, as after a resize
+}
+
+// Ctrl-Z: the terminal as it was found while stopped, the screen again
+// after. Where nothing could continue the program (no job-control shell
+// above it) the kernel would discard the stop: the bell says so and the
+// screen stays.
 void OnStop(int sig) {
   int saved_errno = errno;
-  if (g_raw) {
+  if (!g_raw) {
+    Sig_StopSelf(sig);
+  } else if (!Sig_StopTakesEffect()) {
+    SafeWrite("\a", 1);
+  } else {
+    g_continued = 0;
+    g_given_back = 1;
     tcsetattr(kIn, TCSADRAIN, &g_saved);
     SafeWrite(kGiveBack, sizeof kGiveBack - 1);
+    Sig_StopSelf(sig);
+    // Discarded after all: back at once, never a blank cooked terminal.
+    if (!g_continued && g_raw) TakeAgain();
   }
-  struct sigaction dfl = {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction mine;
-  sigaction(sig, &dfl, &mine);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);  // stops here; SIGCONT takes the terminal again
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  sigaction(sig, &mine, nullptr);
   errno = saved_errno;
 }
 
 // Continued (after Ctrl-Z or SIGSTOP): keys raw again, the whole screen redrawn.
 void OnContinue(int) {
   int saved_errno = errno;
-  if (g_raw) {
-    tcsetattr(kIn, TCSADRAIN, &g_raw_mode);
-    SafeWrite(kTakeScreen, sizeof kTakeScreen - 1);
-    g_resized = 1;  // Bios redraws everything, as after a resize
-  }
+  g_continued = 1;
+  if (g_raw) TakeAgain();
   errno = saved_errno;
 }
 
@@ -166,6 +177,7 @@ void RealTerminal::stop() {
   sigaction(SIGTSTP, &g_old_tstp, nullptr);
   sigaction(SIGCONT, &g_old_cont, nullptr);
   g_raw = 0;
+  g_given_back = 0;
 }
 
 int RealTerminal::read_input(uint8_t* buf, size_t cap, int timeout_ms, bool) {
@@ -181,10 +193,12 @@ int RealTerminal::read_input(uint8_t* buf, size_t cap, int timeout_ms, bool) {
 }
 
 void RealTerminal::write_output(std::string_view bytes) {
+  if (g_given_back) return;
   WriteAll(bytes.data(), bytes.size());
 }
 
 void RealTerminal::bell() {
+  if (g_given_back) return;
   WriteAll("\a", 1);
 }
 

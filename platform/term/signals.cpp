@@ -1,7 +1,9 @@
 #include "platform/term/signals.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -50,6 +52,35 @@ void OnFatal(int sig) {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+}
+
+// The parent of pid, from /proc/PID/stat ("pid (name) state ppid ..."; the
+// name may hold blanks and parentheses, so its last ')' ends it). 0 when
+// it cannot be read. open, read and close only: a signal handler calls it.
+pid_t ParentOf(pid_t pid) {
+  if (pid == getpid()) return getppid();
+  char path[32] = "/proc/";
+  char digits[16];
+  int n = 0;
+  for (pid_t v = pid; v > 0 && n < 15; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  size_t at = 6;
+  while (n > 0) path[at++] = digits[--n];
+  for (const char* tail = "/stat"; *tail;) path[at++] = *tail++;
+  path[at] = '\0';
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[512];
+  ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  ssize_t end = got;
+  while (end > 0 && text[end - 1] != ')') --end;
+  // ") S 1234 ..."
+  if (end == 0 || end + 3 >= got) return 0;
+  pid_t parent = 0;
+  for (ssize_t i = end + 3; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+    parent = parent * 10 + (text[i] - '0');
+  return parent;
 }
 
 void AtExitRestore() {
@@ -122,6 +153,41 @@ void Sig_InstallEmergencyRestore(void (*restore)()) {
     g_atexit_registered = true;
     atexit(AtExitRestore);
   }
+}
+
+bool Sig_StopTakesEffect() {
+  pid_t group = getpgrp();
+  pid_t session = getsid(0);
+  // Up the parents while they are in the group. Other members (rare: a
+  // group made by hand) are not looked at; when unsure, the stop is tried.
+  pid_t member = getpid();
+  for (int depth = 0; depth < 64; ++depth) {
+    pid_t parent = ParentOf(member);
+    if (parent <= 0) return true;
+    pid_t parent_group = getpgid(parent);
+    pid_t parent_session = getsid(parent);
+    if (parent_group < 0 || parent_session < 0) return true;
+    if (parent_session != session) return false;
+    if (parent_group != group) return true;
+    member = parent;
+  }
+  return true;
+}
+
+void Sig_StopSelf(int sig) {
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine;
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigset_t old;
+  sigprocmask(SIG_UNBLOCK, &set, &old);
+  raise(sig);  // stops here until continued, unless the kernel discards it
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(sig, &mine, nullptr);
 }
 
 int Sig_ForbidCoreDumps() {

@@ -75,8 +75,8 @@ struct User_Io {
   Progress_Sink* progress = nullptr;  // may be null
 };
 
-// The command line's pieces: messages to a stream, the password from the
-// first line of a stream (a file or the terminal).
+// The command line's pieces: messages to a stream, the password from a
+// line of a descriptor (a file, a pipe, a terminal).
 class Stream_Sink final : public Message_Sink {
  public:
   explicit Stream_Sink(FILE* stream) : stream_(stream) {}
@@ -86,13 +86,37 @@ class Stream_Sink final : public Message_Sink {
   FILE* stream_;
 };
 
+// Bytes a password's line may take with its end; a source that gives more
+// without a line end (/dev/zero, a stream of noise) is given up.
+constexpr int kPassLineLimit = 1024;
+
+// How the last line was read.
+enum class Pass_Line {
+  kOk,
+  kEmpty,      // an empty line, or no byte at all before the end
+  kTooLong,    // more than 32 characters: cutting it would give another password
+  kNoLineEnd,  // kPassLineLimit bytes and no line end
+  kStopped,    // the abort poll said stop while waiting for bytes
+  kError,      // a read failed (error())
+};
+
 class Stream_Password final : public Password_Source {
  public:
-  explicit Stream_Password(FILE* stream) : stream_(stream) {}
-  // One line without its line end (false for an empty line or one longer
-  // than 32 characters); a second call reads the next line.
+  // abort (may be null) is asked while no byte comes: a pipe that never
+  // writes is left on a break.
+  explicit Stream_Password(int fd, Abort_Poll* abort = nullptr) : fd_(fd), abort_(abort) {}
+  // One line without its line end (\n or \r\n), read a byte at a time
+  // straight into the caller's buffer, so nothing past the line is taken
+  // and nothing of it passes through other memory. A second call reads
+  // the next line.
   bool Get_Password(char* buffer, const char* prompt) override;
+  Pass_Line last() const { return last_; }
+  int error() const { return error_; }
 
  private:
-  FILE* stream_;
+  Pass_Line Read_Line(char* buffer);
+  int fd_;
+  Abort_Poll* abort_;
+  Pass_Line last_ = Pass_Line::kEmpty;
+  int error_ = 0;
 };

@@ -127,6 +127,12 @@ TEST_F(CliView, FailuresEndItWithALineOnStandardError) {
        {},
        "cofferlok: Top is a stored directory, not a file\n"},
       {{"view", box, "Top/a.txt"}, {kEsc}, ""},  // the panel left
+      // (a key is left to type: a headless terminal whose script is done
+      // reports the end of its input, a break)
+      {{"view", "--password-file", "/dev/zero", box, "Top/a.txt"},
+       {"x"},
+       "cofferlok: /dev/zero has no line end in its first 1024 bytes: no password read from "
+       "it\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.says);

@@ -50,7 +50,7 @@ TEST_F(Open_Through, ACommandLineGivesThePasswordInAFileAndReadsTheReportFromASt
   fputs("open me\r\nOpen Me\n", passwords);
   rewind(passwords);
   FILE* report = tmpfile();
-  Stream_Password source(passwords);
+  Stream_Password source(fileno(passwords));
   Stream_Sink sink(report);
   CFS_Container* c = CFS_Open_Container(source, sink);
   ASSERT_NE(c, nullptr) << "the second line is the right password";

@@ -133,6 +133,35 @@ TEST_F(Pty, RawModeWhileStartedAndEverythingBackAfterStop) {
   EXPECT_EQ(after.c_cflag, original_.c_cflag);
 }
 
+// The child is its terminal's session leader, as a terminal's own command
+// is: no shell could continue it, so Ctrl-Z rings and the screen stays.
+TEST_F(Pty, CtrlZWithoutAShellToContinueRingsAndKeepsTheScreen) {
+  Spawn([] {
+    RealTerminal t;
+    if (!t.start()) _exit(10);
+    Say(t, "<ready>");
+    uint8_t buf[8];
+    int n = 0;
+    while (n <= 0 || buf[0] != 'q') n = t.read_input(buf, sizeof buf, 5000, true);
+    Say(t, "<drawn>");
+    t.stop();
+    Say(t, "<end>");
+  });
+  ASSERT_TRUE(ReadUntil("<ready>"));
+  size_t start = out_.size();
+  char suspend = static_cast<char>(original_.c_cc[VSUSP]);
+  ASSERT_EQ(write(master_, &suspend, 1), 1);
+  ASSERT_TRUE(ReadUntil("\a"));
+  struct termios mode;
+  ASSERT_EQ(tcgetattr(slave_, &mode), 0);
+  EXPECT_FALSE(mode.c_lflag & ICANON) << "keys stay raw";
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  ASSERT_TRUE(ReadUntil("<end>"));
+  EXPECT_EQ(WEXITSTATUS(Wait()), 0);
+  std::string meanwhile = out_.substr(start, out_.find("<drawn>") - start);
+  EXPECT_EQ(meanwhile, "\a") << "nothing given back, nothing drawn anew";
+}
+
 TEST_F(Pty, EmergencyRestoreGivesTheTerminalBack) {
   Spawn([] {
     RealTerminal t;

@@ -152,4 +152,88 @@ TEST(EmergencyRestore, NormalExitRestores) {
   EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
+// How a child is placed, built in a fork: 0 when the stop would take
+// effect, 1 when not, above 1 when the arrangement failed.
+int Arranged(int (*arrange)()) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);
+    _exit(arrange());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+int Answer() {
+  return Sig_StopTakesEffect() ? 0 : 1;
+}
+
+// Runs answer in a child of the calling process, after placing it with
+// make_group (its own group) or not, and passes its answer on.
+int In_Child(bool own_group) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (own_group && setpgid(0, 0) != 0) _exit(2);
+    _exit(Answer());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+TEST(StopSignal, TakesEffectOnlyWithAParentInAnotherGroupOfTheSession) {
+  struct Case {
+    const char* how;
+    int (*arrange)();
+    bool stops;
+  } cases[] = {
+      // a job of a job-control shell (the test is the shell)
+      {"own group in the session", [] { return setpgid(0, 0) == 0 ? Answer() : 2; }, true},
+      // the terminal's own command: its parent is outside its session
+      {"session leader", [] { return setsid() > 0 ? Answer() : 2; }, false},
+      // `bash -c` as that command: the shell's group, up to the leader
+      {"child of a session leader, same group", [] { return setsid() > 0 ? In_Child(false) : 2; },
+       false},
+      // a job of a shell with job control inside the session
+      {"own group under a session leader", [] { return setsid() > 0 ? In_Child(true) : 2; }, true},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Arranged(k.arrange), k.stops ? 0 : 1) << k.how;
+}
+
+volatile sig_atomic_t g_stop_returned = 0;
+void StopHandler(int sig) {
+  Sig_StopSelf(sig);
+  g_stop_returned = 1;
+}
+
+TEST(StopSignal, StopSelfStopsUntilContinuedOrReturnsWhereTheStopIsDiscarded) {
+  for (bool orphaned : {false, true}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(10);
+      if (orphaned ? setsid() < 0 : setpgid(0, 0) != 0) _exit(2);
+      struct sigaction sa = {};
+      sa.sa_handler = StopHandler;
+      sigemptyset(&sa.sa_mask);
+      sigaction(SIGTSTP, &sa, nullptr);
+      raise(SIGTSTP);
+      struct sigaction now;
+      sigaction(SIGTSTP, nullptr, &now);
+      // the handler is in place again
+      _exit(g_stop_returned && now.sa_handler == StopHandler ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    if (!orphaned) {
+      ASSERT_TRUE(WIFSTOPPED(status)) << status;
+      EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+      kill(pid, SIGCONT);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << orphaned << " " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << orphaned;
+  }
+}
+
 }  // namespace
