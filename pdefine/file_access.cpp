@@ -94,7 +94,7 @@ FILE* Open_For_Writing(const std::string& typed) {
   if (file->temp.Create(dos_dir.c_str(), leaf.c_str()) != 0) return nullptr;
   cookie_io_functions_t io = {nullptr, Put, nullptr, Close};
   FILE* stream = fopencookie(file.get(), "wb", io);
-  if (stream) file.release();
+  if (stream) (void)file.release();  // the stream owns it now
   return stream;
 }
 

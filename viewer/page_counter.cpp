@@ -66,7 +66,8 @@ uint64_t Bits(__m128i v, uint8_t c) {
 Specials Find_Specials(const uint8_t* p) {
   Specials s;
   for (int q = 0; q < 4; ++q) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+    __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + static_cast<ptrdiff_t>(16) * q));
     s.tab |= Bits(v, kTab) << (16 * q);
     s.lf |= Bits(v, kLf) << (16 * q);
     s.cr |= Bits(v, kCr) << (16 * q);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = size_t{64} * 1024;
 
 constexpr std::array<uint16_t, 256> CrcTable() {
   std::array<uint16_t, 256> t{};
