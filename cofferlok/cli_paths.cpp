@@ -32,6 +32,16 @@ bool Fail(std::string* error, const std::string& operand, const std::string& why
   return false;
 }
 
+// The operand from the root: relative ones from the working directory.
+bool Absolute(const std::string& operand, std::string* path, std::string* error) {
+  *path = operand;
+  if (operand[0] == '/') return true;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return Fail(error, operand, "the working directory is gone");
+  *path = Join(cwd, operand);
+  return true;
+}
+
 // What the path names, checked for its role; an empty string when it fits.
 std::string Check_Role(const std::string& host, Cli_Path_Role role) {
   struct stat st;
@@ -54,12 +64,8 @@ std::string Check_Role(const std::string& host, Cli_Path_Role role) {
 
 bool Cli_New_Container_Path(const std::string& operand, std::string* dos_dir, std::string* leaf,
                             std::string* error) {
-  std::string path = operand;
-  if (path[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return Fail(error, operand, "the working directory is gone");
-    path = Join(cwd, path);
-  }
+  std::string path;
+  if (!Absolute(operand, &path, error)) return false;
   size_t slash = path.rfind('/');
   std::string parent = slash == 0 ? "/" : path.substr(0, slash);
   std::string name = path.substr(slash + 1);
@@ -87,12 +93,8 @@ bool Cli_New_Container_Path(const std::string& operand, std::string* dos_dir, st
 
 bool Cli_Dos_Path(const std::string& operand, Cli_Path_Role role, std::string* dos,
                   std::string* error) {
-  std::string path = operand;
-  if (path[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return Fail(error, operand, "the working directory is gone");
-    path = Join(cwd, path);
-  }
+  std::string path;
+  if (!Absolute(operand, &path, error)) return false;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t slash = path.rfind('/');
   std::string parent = slash == 0 ? "/" : path.substr(0, slash);

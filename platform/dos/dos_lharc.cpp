@@ -9,6 +9,7 @@
 #include "platform/dos/dos_durable.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_file_id.h"
+#include "platform/dos/dos_lzh.h"
 #include "platform/dos/dos_lzh_reader.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/dos/dos_temp_file.h"
@@ -33,14 +34,7 @@ bool IsSwitch(const std::string& arg) {
 // The parts of a checked member name (Dos_LzhNameSafe: none empty but a
 // closing one, which is dropped).
 std::vector<std::string> Parts(const std::string& name) {
-  std::vector<std::string> parts(1);
-  for (char c : name) {
-    if (c == '\\' || c == '/' || c == '\xff') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
+  std::vector<std::string> parts = Dos_LzhNameParts(name);
   if (parts.back().empty()) parts.pop_back();
   return parts;
 }

@@ -203,8 +203,7 @@ Dos_LzhWalk Dos_WalkLzh(FILE* archive, const std::function<bool(const Dos_LzhMem
   return Dos_LzhWalk::kOk;
 }
 
-bool Dos_LzhNameSafe(const std::string& name) {
-  if (name.empty()) return false;
+std::vector<std::string> Dos_LzhNameParts(const std::string& name) {
   std::vector<std::string> parts(1);
   for (char c : name) {
     if (c == '\\' || c == '/' || c == '\xff') {
@@ -213,6 +212,12 @@ bool Dos_LzhNameSafe(const std::string& name) {
       parts.back() += c;
     }
   }
+  return parts;
+}
+
+bool Dos_LzhNameSafe(const std::string& name) {
+  if (name.empty()) return false;
+  std::vector<std::string> parts = Dos_LzhNameParts(name);
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     // A closing separator names a directory; any other empty part is a

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The member headers of an LZH archive (header levels 0, 1 and 2), read
 // without unpacking anything: what a member is called and how large it is.
@@ -36,4 +37,7 @@ Dos_LzhWalk Dos_WalkLzh(FILE* archive, const std::function<bool(const Dos_LzhMem
 // A member name an extractor may write below its directory: parts split at
 // '\', '/' or FFh, each a valid DOS name that is no device, nothing absolute,
 // no drive, no '.' or '..', no empty part but a closing separator.
+// A member name cut at its separators (\\, / and the level-2 FFh); an
+// empty part stands for a leading, doubled or closing separator.
+std::vector<std::string> Dos_LzhNameParts(const std::string& name);
 bool Dos_LzhNameSafe(const std::string& name);
