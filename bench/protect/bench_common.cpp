@@ -36,7 +36,10 @@ bool Bench_Setup(Bench_Work* w, int64_t need, bool* failed) {
            static_cast<long long>(need >> 30), base.c_str());
     return false;
   }
-  std::string pattern = base + "/cofferlok-" + w->name + "-XXXXXX";
+  // A name that is its own DOS name: an alias (COFFER~1) is a place in the
+  // folder's order of such names, and other programs add and remove names in
+  // $TMPDIR all the time, so an alias can come to name a neighbour mid-run.
+  std::string pattern = base + "/cbXXXXXX";
   if (!mkdtemp(pattern.data())) {
     fprintf(stderr, "bench_%s: cannot make a folder in %s\n", w->name.c_str(), base.c_str());
     *failed = true;
@@ -100,7 +103,8 @@ Spread Spread_Of(const std::vector<double>& values) {
 std::string Seconds_Text(const std::vector<double>& values) {
   Spread s = Spread_Of(values);
   char text[128];
-  snprintf(text, sizeof text, "%.2f s (%.2f-%.2f, %zu rounds)", s.median, s.low, s.high, s.count);
+  snprintf(text, sizeof text, "%.2f s (%.2f-%.2f, %zu round%s)", s.median, s.low, s.high, s.count,
+           s.count == 1 ? "" : "s");
   return text;
 }
 

@@ -297,7 +297,7 @@ int main() {
     Skip("protect", "less than 7 GiB free in " + base);
     return 0;
   }
-  std::string pattern = base + "/cofferlok-bench-XXXXXX";
+  std::string pattern = base + "/cpXXXXXX";
   if (!mkdtemp(pattern.data())) {
     fprintf(stderr, "bench_protect: cannot make a folder in %s\n", base.c_str());
     return 1;

@@ -23,10 +23,10 @@ namespace {
 struct Set {
   const char* key = "";  // "tree", "100k"
   bool (*make)(const std::string&, Data_Set*) = nullptr;
-  double goal_age[2] = {}, goal_7zz[2] = {};     // protect, unprotect
-  std::string parent, name, master;    // master = parent/name
+  double goal_age[2] = {}, goal_7zz[2] = {};  // protect, unprotect
+  std::string parent, name, master;           // master = parent/name
   Data_Set made;
-  std::string clf, age, sevenz;        // the inputs of the unprotect rounds
+  std::string clf, age, sevenz;  // the inputs of the unprotect rounds
   // Each round's seconds; `own` is the peer's command alone, `durable` with its syncs.
   std::vector<double> protect, unprotect;
   std::vector<double> age_p, age_p_durable, age_x, age_x_durable;
@@ -119,8 +119,7 @@ bool Protect_Round(const Bench_Work& w, const Peers& peers, Set* s) {
   return true;
 }
 
-bool Check_Restored(const Bench_Work& w, const Set& s, const std::string& target,
-                    const char* who) {
+bool Check_Restored(const Bench_Work& w, const Set& s, const std::string& target, const char* who) {
   std::string why;
   if (Same_Tree(s.master, target + "/" + s.name, &why)) return true;
   return Fail(w, std::string("the tree restored by ") + who + " differs: " + why);
@@ -229,7 +228,8 @@ bool Syscall_Lines(const Bench_Work& w, const Set& tree) {
   double files = static_cast<double>(tree.made.files);
   fs::create_hard_link(tree.clf, run);
   fs::create_directories(target);
-  long long calls = Syscalls(w, {"unprotect", "--password-file", w.password_file, run, target}, &top);
+  long long calls =
+      Syscalls(w, {"unprotect", "--password-file", w.password_file, run, target}, &top);
   if (calls == 0 || !Check_Restored(w, tree, target, "unprotect under strace"))
     return Fail(w, "unprotect under strace failed");
   printf("bench: unprotect-tree-syscalls-per-file %.1f (goal <= 15, %s; %lld calls; most: %s)\n",
@@ -267,21 +267,19 @@ int Bench(Bench_Work& w, const std::string& only) {
   sets[1].make = Make_Small_Files;
   sets[1].goal_age[0] = 1.0, sets[1].goal_age[1] = 1.2;
   sets[1].goal_7zz[0] = 0.5, sets[1].goal_7zz[1] = 1.0;
-  if (!only.empty())
-    std::erase_if(sets, [&](const Set& s) { return only != s.key; });
+  if (!only.empty()) std::erase_if(sets, [&](const Set& s) { return only != s.key; });
   for (Set& s : sets)
     if (!Prepare(w, peers, &s)) return 1;
   for (int round = 0; round < w.rounds && !Bench_Interrupted(); ++round)
     for (Set& s : sets)
       if (!Protect_Round(w, peers, &s) || !Unprotect_Round(w, peers, &s)) return 1;
   if (Bench_Interrupted()) return 130;
-  printf("bench: trees-rounds %d (medians, the rounds' spread in brackets; in %s)\n", w.rounds,
-         w.dir.c_str());
+  printf("bench: trees-rounds %d (medians, the lowest and highest round beside them; in %s)\n",
+         w.rounds, w.dir.c_str());
   for (const Set& s : sets) Report(s);
   fflush(stdout);
   for (const Set& s : sets)
-    if (std::string(s.key) == "tree" && !getenv("BENCH_TREES_NO_STRACE") &&
-        !Syscall_Lines(w, s))
+    if (std::string(s.key) == "tree" && !getenv("BENCH_TREES_NO_STRACE") && !Syscall_Lines(w, s))
       return 1;
   return 0;
 }

@@ -53,8 +53,7 @@ int Bench(Bench_Work& w, double limit) {
     Settle();
     Drop_Cached(archive);
     t = Run_Program(
-        {w.sevenzip, "x", std::string("-p") + kBenchPassword, "-o" + target, "-y", archive},
-        w.log);
+        {w.sevenzip, "x", std::string("-p") + kBenchPassword, "-o" + target, "-y", archive}, w.log);
     Timed d = Run_Program({"sync", "-f", target}, w.log);
     if (!t.ok || !d.ok) return Fail(w, "7zz x, sync failed"), 1;
     std::string why;
@@ -72,8 +71,9 @@ int Bench(Bench_Work& w, double limit) {
   fs::create_hard_link(clf, run);
   fs::create_directories(target);
   Drop_Cached(clf);
-  t = Run_Program_Within({w.cofferlok, "unprotect", "--password-file", w.password_file, run, target},
-                         w.log, limit, &timed_out);
+  t = Run_Program_Within(
+      {w.cofferlok, "unprotect", "--password-file", w.password_file, run, target}, w.log, limit,
+      &timed_out);
   if (timed_out) {
     printf(
         "bench: unprotect-1m-entries incomplete: %lld of %lld files restored in %.0f s (goal: "
