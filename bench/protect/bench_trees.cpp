@@ -287,6 +287,7 @@ int Bench(Bench_Work& w, const std::string& only) {
 }  // namespace
 
 int main() {
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes: a run takes minutes
   Bench_Work w;
   w.name = "trees";
   if (const char* r = getenv("BENCH_TREES_ROUNDS")) w.rounds = std::max(1, atoi(r));

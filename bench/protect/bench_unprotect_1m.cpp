@@ -97,6 +97,7 @@ int Bench(Bench_Work& w, double limit) {
 }  // namespace
 
 int main() {
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes: a run takes minutes
   if (getenv("BENCH_SKIP_1M")) {
     printf("bench: unprotect-1m-entries skipped (BENCH_SKIP_1M)\n");
     return 0;
