@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/protect/bench_data.h"
 #include "bench/protect/bench_run.h"
 #include "container/container.h"
 
@@ -27,9 +27,6 @@ namespace {
 constexpr int64_t kGiB = int64_t{1} << 30;
 constexpr double kMB = 1e6;
 constexpr char kPassword[] = "Open Sesame";
-constexpr int kTreeDirs = 2000;
-constexpr int kTreeFilesPerDir = 10;
-constexpr int kTreeTopDirs = 50;
 
 volatile sig_atomic_t g_interrupted = 0;
 
@@ -95,43 +92,6 @@ Timed Age_Of(const Work& w, const std::string& dir, const std::string& name, con
   std::string script =
       "tar -cf - -C " + Quote(dir) + " " + Quote(name) + " | age -p -o " + Quote(out) + then;
   return Run_On_Terminal(script, "passphrase", kPassword, 2, w.log);
-}
-
-// The tree: kTreeDirs directories (kTreeTopDirs at the top, the rest
-// spread below them), kTreeFilesPerDir files in each, sizes from 1 KiB to
-// 100 KiB skewed towards the small end (about 650 MB in all), fixed seed.
-int64_t Make_Tree(const std::string& root) {
-  uint64_t x = 0x2545F4914F6CDD1Dull;
-  auto next = [&x] {
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    return (x * 0x2545F4914F6CDD1Dull) >> 11;
-  };
-  int64_t total = 0;
-  int file = 0;
-  for (int d = 0; d < kTreeDirs; ++d) {
-    char dir[64];
-    int top = d % kTreeTopDirs;
-    if (d < kTreeTopDirs)
-      snprintf(dir, sizeof dir, "/d%02d", top);
-    else
-      snprintf(dir, sizeof dir, "/d%02d/s%04d", top, d);
-    std::string path = root + dir;
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec) return -1;
-    for (int f = 0; f < kTreeFilesPerDir; ++f, ++file) {
-      double u = static_cast<double>(next()) / static_cast<double>(1ull << 53);
-      int64_t size = 1024 + static_cast<int64_t>(99.0 * 1024 * std::pow(u, 2.2));
-      char name[32];
-      snprintf(name, sizeof name, "/f%05d.bin", file);
-      if (!Write_Random_File(path + name, size, static_cast<uint64_t>(file) + 1)) return -1;
-      total += size;
-    }
-  }
-  Settle();
-  return total;
 }
 
 struct Figures {
@@ -280,7 +240,8 @@ int Bench(Work& w) {
       archive.clear();
   }
   std::string tree = w.dir + "/tree";
-  int64_t tree_bytes = (ours || age) ? Make_Tree(tree) : 0;
+  Data_Set made;
+  int64_t tree_bytes = (ours || age) && Make_Tree(tree, &made) ? made.bytes : 0;
   Settle();
 
   Figures f;
@@ -304,7 +265,7 @@ int Bench(Work& w) {
   if (Best(f.sevenz) > 0) printf("bench: 7z-x-1g %.0f MB/s\n", gib_mb / Best(f.sevenz));
   if (Best(f.tree) > 0)
     printf("bench: protect-tree %.0f MB/s (%d files, %.0f MB)\n",
-           static_cast<double>(tree_bytes) / kMB / Best(f.tree), kTreeDirs * kTreeFilesPerDir,
+           static_cast<double>(tree_bytes) / kMB / Best(f.tree), kTreeFiles,
            static_cast<double>(tree_bytes) / kMB);
   if (Best(f.tree_age) > 0)
     printf("bench: tar-age-rm-tree %.0f MB/s\n",
@@ -336,7 +297,7 @@ int main() {
     Skip("protect", "less than 7 GiB free in " + base);
     return 0;
   }
-  std::string pattern = base + "/cofferlok-bench-XXXXXX";
+  std::string pattern = base + "/cpXXXXXX";
   if (!mkdtemp(pattern.data())) {
     fprintf(stderr, "bench_protect: cannot make a folder in %s\n", base.c_str());
     return 1;

@@ -165,7 +165,7 @@ int main() {
     printf("bench: protect-flat skipped (less than 1 GiB free in %s)\n", base.c_str());
     return 0;
   }
-  std::string pattern = base + "/cofferlok-flat-XXXXXX";
+  std::string pattern = base + "/cfXXXXXX";
   if (!mkdtemp(pattern.data())) {
     fprintf(stderr, "bench_protect_flat: cannot make a folder in %s\n", base.c_str());
     return 1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sodium.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -38,7 +39,9 @@ Timed Wait_For(pid_t pid, Clock::time_point start) {
 
 }  // namespace
 
-Timed Run_Program(const std::vector<std::string>& argv, const std::string& log) {
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -48,11 +51,46 @@ Timed Run_Program(const std::vector<std::string>& argv, const std::string& log) 
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
-  auto start = Clock::now();
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {};
+  return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+Timed Run_Program(const std::vector<std::string>& argv, const std::string& log) {
+  auto start = Clock::now();
+  pid_t pid = Spawn(argv, log);
+  if (pid < 0) return {};
   return Wait_For(pid, start);
+}
+
+Timed Run_Program_Within(const std::vector<std::string>& argv, const std::string& log, double limit,
+                         bool* timed_out) {
+  *timed_out = false;
+  auto start = Clock::now();
+  pid_t pid = Spawn(argv, log);
+  if (pid < 0) return {};
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      Timed t;
+      t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      t.seconds = Since(start);
+      return t;
+    }
+    if (done < 0) return {};
+    if (Since(start) >= limit) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      *timed_out = true;
+      Timed t;
+      t.seconds = Since(start);
+      return t;
+    }
+    usleep(20000);
+  }
 }
 
 Timed Run_On_Terminal(const std::string& script, const std::string& prompt,
@@ -106,7 +144,7 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-bool Write_Random_File(const std::string& path, int64_t bytes, uint64_t seed) {
+bool Write_Random_File(const std::string& path, int64_t bytes, uint64_t seed, bool durable) {
   if (sodium_init() < 0) return false;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
@@ -122,7 +160,7 @@ bool Write_Random_File(const std::string& path, int64_t bytes, uint64_t seed) {
     ok = write(fd, buffer.get(), n) == static_cast<ssize_t>(n);
     done += static_cast<int64_t>(n);
   }
-  ok = ok && fsync(fd) == 0;
+  ok = ok && (!durable || fsync(fd) == 0);
   return close(fd) == 0 && ok;
 }
 

@@ -14,6 +14,10 @@ struct Timed {
 // Runs argv (looked up in PATH) with standard input from /dev/null and both
 // outputs appended to `log`.
 Timed Run_Program(const std::vector<std::string>& argv, const std::string& log);
+// The same, but the program is killed (SIGKILL) once it has run `limit`
+// seconds; `timed_out` says whether that happened (then ok is false).
+Timed Run_Program_Within(const std::vector<std::string>& argv, const std::string& log, double limit,
+                         bool* timed_out);
 // Runs `sh -c script` on a pseudo-terminal of its own and types `answer`
 // and Enter at each of the first `prompts` prompts that contain `prompt`
 // (age reads its passphrase from the terminal only). Output goes to `log`.
@@ -25,8 +29,9 @@ bool In_Path(const std::string& name, std::string* found = nullptr);
 // Single-quoted for sh.
 std::string Quote(const std::string& text);
 
-// Writes `bytes` pseudo-random bytes from a fixed seed and fsyncs them.
-bool Write_Random_File(const std::string& path, int64_t bytes, uint64_t seed);
+// Writes `bytes` pseudo-random bytes from a fixed seed and fsyncs them
+// (unless `durable` is false: a generator of many files syncs once at its end).
+bool Write_Random_File(const std::string& path, int64_t bytes, uint64_t seed, bool durable = true);
 // Flushes the file and drops its cached pages, so the next read comes from
 // the device.
 void Drop_Cached(const std::string& path);
