@@ -30,6 +30,10 @@ struct Found_File {
   Dos_FindRec rec;
   Dos_FileId id;
   bool too_large = false;
+  // The statx before the read, relative to the held directory; the read
+  // is checked against it, and so is the deletion.
+  Dos_HeldFile file;
+  bool stamped = false;
 };
 
 // A stored file as it was read, so that only that file, unchanged, goes.
@@ -95,6 +99,7 @@ struct Protect_Run {
   // stored files in order.
   std::map<std::string, Stored_Dir> stored;
   std::string dir;          // the directory whose files are being written
+  Dos_HeldDir held;         // that directory, open: its files are read by leaf name
   bool error_told = false;  // a read or write error line was printed
   int kept = 0;             // things asked for and left readable on disk, each named
   // The first few of them, named again at the end, where a message window
@@ -151,6 +156,10 @@ void Protect_Set_Program_Folder(const std::string& host_dir);
 // in search order; false when the search itself failed.
 bool Protect_Find_Files(const std::string& dir, const char* pattern,
                         std::vector<Found_File>* files);
+// The same for *.* in a held directory, each file stamped by one statx
+// relative to it; false (the DOS error set) when it cannot be listed or is
+// not the directory held any more.
+bool Protect_Walk_Files(Dos_HeldDir& held, std::vector<Found_File>* files);
 // What the progress line counts: the bytes that would be stored.
 int64_t Protect_Bytes_Of(const std::vector<Found_File>& files);
 int64_t Protect_Tree_Bytes(DT_Node* node, bool with_siblings);

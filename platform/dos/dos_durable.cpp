@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_sys.h"
+#include "platform/dos/dos_time.h"
 
 using namespace dos_host;
 
@@ -307,6 +309,106 @@ int Dos_HeldDir::List(std::vector<Dos_HostEntry>* entries) {
   closedir(raw);
   if (entries) *entries = std::move(found);
   return 0;
+}
+
+namespace {
+
+// A held file from its statx, when it is a regular file.
+bool HeldFileAt(int dir_fd, const std::string& host, Dos_HeldFile* file) {
+  mode_t mode = 0;
+  if (!StampAt(dir_fd, host.c_str(), &file->stamp, &mode) || !S_ISREG(mode)) return false;
+  file->stamp.id.host_name = host;
+  file->read_only = !(mode & S_IWUSR);
+  Dos_PackTime(static_cast<time_t>(file->stamp.mtime_sec), &file->date, &file->time);
+  return true;
+}
+
+}  // namespace
+
+int Dos_HeldDir::Files(std::vector<Dos_HeldFile>* files) {
+  files->clear();
+  if (fd_ < 0) return Fail(kDosInvalidHandle);
+  if (changed_) Invalidate(HostOf(drive_, host_));
+  changed_ = false;
+  int err = 0;
+  auto list = ListDir(drive_, host_, host_.size(), &err);
+  if (!list) return Fail(err ? err : kDosPathNotFound);
+  // The listing is found by path: it must be of the directory held.
+  if (list->dev != id_.dev || list->ino != id_.ino) return Fail(kDosAccessDenied);
+  for (const DirEntry& e : list->entries) {
+    if (e.is_dir || e.dos.empty()) continue;
+    Dos_HeldFile f;
+    // Gone or replaced by something else since the listing: not shown.
+    if (!HeldFileAt(fd_, e.host, &f)) continue;
+    f.dos_name = e.dos;
+    files->push_back(std::move(f));
+  }
+  return 0;
+}
+
+namespace {
+
+ssize_t ReadFd(void* cookie, char* buf, size_t n) {
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+  ssize_t got;
+  do got = read(fd, buf, n);
+  while (got < 0 && errno == EINTR);
+  // The stream has no descriptor to show: the cause is kept here.
+  if (got < 0) Fail(FromErrno(errno));
+  return got;
+}
+
+int CloseFd(void* cookie) {
+  return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie)));
+}
+
+}  // namespace
+
+int Dos_GetFdStamp(int fd, Dos_FileStamp* stamp) {
+  mode_t mode = 0;
+  Dos_FileStamp found;
+  if (fd < 0 || !StampAt(fd, "", &found, &mode)) return Fail(kDosInvalidHandle);
+  if (stamp) *stamp = std::move(found);
+  return 0;
+}
+
+int Dos_HeldDir::Stamp(const std::string& host_name, Dos_HeldFile* file) {
+  if (fd_ < 0) return Fail(kDosInvalidHandle);
+  if (!ValidLeaf(host_name) || !HeldFileAt(fd_, host_name, file)) return Fail(kDosFileNotFound);
+  return 0;
+}
+
+FILE* Dos_HeldDir::OpenRead(const Dos_HeldFile& file, uint8_t* attrib, int* fd_out,
+                            int* dos_error) {
+  *dos_error = 0;
+  *fd_out = -1;
+  const std::string& leaf = file.stamp.id.host_name;
+  if (fd_ < 0 || !ValidLeaf(leaf)) {
+    *dos_error = Fail(fd_ < 0 ? kDosInvalidHandle : kDosFileNotFound);
+    return nullptr;
+  }
+  // Non-blocking, so that a FIFO put in its place cannot hold the open;
+  // reads of a regular file do not heed it.
+  int fd = SysOpenAt(fd_, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A link in its place is no file of the walk.
+    *dos_error = Fail(errno == ELOOP || errno == ENOENT ? kDosFileNotFound : FromErrno(errno));
+    return nullptr;
+  }
+  struct stat st = {};
+  st.st_mode = S_IFREG | (file.read_only ? 0 : S_IWUSR);
+  *attrib = HostAttribOfFd(fd, leaf.c_str(), st);
+  // A stream of its own over the descriptor: fdopen would ask the flags
+  // again, one more call for every file.
+  cookie_io_functions_t io = {ReadFd, nullptr, nullptr, CloseFd};
+  FILE* f = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "rb", io);
+  if (!f) {
+    close(fd);
+    *dos_error = Fail(kDosNoMemory);
+    return nullptr;
+  }
+  *fd_out = fd;
+  return f;
 }
 
 int Dos_RmDirRef(const Dos_DirRef& ref, Dos_Change* change) {

@@ -298,12 +298,12 @@ ssize_t GetAttrXattrAt(int dir_fd, const char* name, unsigned char* value, size_
 
 }  // namespace
 
-uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st) {
+namespace {
+
+uint8_t AttribOf(ssize_t n, const unsigned char* value, const char* name, const struct stat& st) {
   uint8_t attrib = 0;
   if (S_ISDIR(st.st_mode)) attrib |= kDosAttrDirectory;
   if (IsReadOnly(st)) attrib |= kDosAttrReadOnly;
-  unsigned char value[256];
-  ssize_t n = GetAttrXattrAt(dir_fd, name, value, sizeof value);
   uint32_t stored = 0;
   if (n >= 0 && Dos_ParseAttrXattr(value, static_cast<size_t>(n), &stored)) {
     attrib |= static_cast<uint8_t>(stored & kDosXattrBits);
@@ -312,6 +312,20 @@ uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st) {
   }
   if (name[0] == '.' && name[1] && !(name[1] == '.' && !name[2])) attrib |= kDosAttrHidden;
   return attrib;
+}
+
+}  // namespace
+
+uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st) {
+  unsigned char value[256];
+  ssize_t n = GetAttrXattrAt(dir_fd, name, value, sizeof value);
+  return AttribOf(n, value, name, st);
+}
+
+uint8_t HostAttribOfFd(int fd, const char* name, const struct stat& st) {
+  unsigned char value[256];
+  ssize_t n = fgetxattr(fd, kDosAttrXattr, value, sizeof value);
+  return AttribOf(n, value, name, st);
 }
 
 const std::vector<std::string>* CarvedNames(const std::string& host_dir) {

@@ -157,6 +157,9 @@ int Fail(int dos_error);  // records the error, returns it
 // for the directory itself); the extended attribute is read without
 // following a link.
 uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st);
+// The same for an entry already open as `fd`: its extended attribute is
+// read through the descriptor.
+uint8_t HostAttribOfFd(int fd, const char* name, const struct stat& st);
 bool IsReadOnly(const struct stat& st);
 // Longest-prefix drive of a canonical host path; -1 when on no drive.
 int DriveOfHost(const std::string& host, std::vector<std::string>* rest);
