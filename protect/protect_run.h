@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "container/container_writer.h"
 #include "container/records.h"
 #include "container/write_behind.h"
 #include "platform/dos/dos_durable.h"
@@ -92,8 +93,9 @@ struct Protect_Run {
   Op_Context ctx;
   const Protect_Options& options;
   Protect_Container container;
-  FILE* out = nullptr;                  // the container's stream while it is written
-  uint32_t entries = 0;                 // entries written, for the read-back check
+  CFS_Early_Keys early;  // the container's keys, derived while the sources are walked
+  FILE* out = nullptr;   // the container's stream while it is written
+  uint32_t entries = 0;  // entries written, for the read-back check
   std::unique_ptr<char[]> read_buffer;  // the sources' stream buffer, reused
   // The directories written, by path (DT_makepath form), with their
   // stored files in order.
@@ -182,8 +184,11 @@ Copy_Result CFS_Copy_Content(Protect_Run& run, FILE* source, int32_t size);
 bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, DT_Node* node);
 bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top);
 
-// Protect Directory's container: created and begun in the target
-// directory, or false (told).
+// Protect Directory's container: created in the target directory, its
+// keys being derived, or false (told).
 bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_buffer,
                                Dos_FileId* replace, bool* replacing);
 bool CFS_Outside_Tree(const Protect_Run& run, DT_Node* node);
+// After the walk of sizes: the container's password block, with the keys
+// derived meanwhile; false (told, the temporary gone) when it fails.
+bool CFS_Begin_Tree_Container(Protect_Run& run);
