@@ -6,8 +6,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <thread>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_host.h"
@@ -17,6 +20,10 @@
 using namespace dos_host;
 
 namespace {
+
+// A deletion of this many files or more goes to this many threads.
+constexpr size_t kDeleteBatchFrom = 16;
+constexpr unsigned kDeleteThreads = 8;
 
 // The stamp of entry `name` of `dir_fd` ("" for the descriptor itself),
 // without following a link; false when there is none. *mode gets its type.
@@ -52,25 +59,41 @@ bool IsCwdBelow(int drive, const std::vector<std::string>& host) {
 }
 
 // Deletes entry `leaf` of `dir_fd` only while it is the stamped file,
-// unchanged.
-int DeleteAt(int dir_fd, const std::string& leaf, const Dos_FileStamp& stamp, Dos_Change* change) {
+// unchanged: 0 or the DOS error, which the caller records. `counted`: the
+// unlink is one of the layer's counted calls (off only on the threads of a
+// batch, which run while no test counts).
+int CheckAndUnlink(int dir_fd, const std::string& leaf, const Dos_FileStamp& stamp,
+                   Dos_Change* change, bool counted) {
   Dos_FileStamp now;
   mode_t mode = 0;
+  *change = Dos_Change::kNone;
   if (!StampAt(dir_fd, leaf.c_str(), &now, &mode)) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      return Report(change, Dos_Change::kGone, kDosFileNotFound);
-    return Fail(FromErrno(errno));
+    if (errno == ENOENT || errno == ENOTDIR) {
+      *change = Dos_Change::kGone;
+      return kDosFileNotFound;
+    }
+    return FromErrno(errno);
   }
   if (!S_ISREG(mode) || !SameFile(now.id, stamp.id))
-    return Report(change, Dos_Change::kIdentity, kDosAccessDenied);
-  if (now.size != stamp.size) return Report(change, Dos_Change::kSize, kDosAccessDenied);
-  if (now.mtime_sec != stamp.mtime_sec || now.mtime_nsec != stamp.mtime_nsec)
-    return Report(change, Dos_Change::kMtime, kDosAccessDenied);
-  if (now.ctime_sec != stamp.ctime_sec || now.ctime_nsec != stamp.ctime_nsec)
-    return Report(change, Dos_Change::kCtime, kDosAccessDenied);
-  if (!(mode & S_IWUSR)) return Fail(kDosAccessDenied);  // read-only, as Dos_Delete
-  if (SysUnlinkAt(dir_fd, leaf.c_str(), 0) != 0) return Fail(FromErrno(errno));
+    *change = Dos_Change::kIdentity;
+  else if (now.size != stamp.size)
+    *change = Dos_Change::kSize;
+  else if (now.mtime_sec != stamp.mtime_sec || now.mtime_nsec != stamp.mtime_nsec)
+    *change = Dos_Change::kMtime;
+  else if (now.ctime_sec != stamp.ctime_sec || now.ctime_nsec != stamp.ctime_nsec)
+    *change = Dos_Change::kCtime;
+  if (*change != Dos_Change::kNone) return kDosAccessDenied;
+  if (!(mode & S_IWUSR)) return kDosAccessDenied;  // read-only, as Dos_Delete
+  int rc = counted ? SysUnlinkAt(dir_fd, leaf.c_str(), 0) : unlinkat(dir_fd, leaf.c_str(), 0);
+  if (rc != 0) return FromErrno(errno);
   return 0;
+}
+
+int DeleteAt(int dir_fd, const std::string& leaf, const Dos_FileStamp& stamp, Dos_Change* change) {
+  Dos_Change found = Dos_Change::kNone;
+  int err = CheckAndUnlink(dir_fd, leaf, stamp, &found, true);
+  if (change) *change = found;
+  return err ? Fail(err) : 0;
 }
 
 bool ValidLeaf(const std::string& leaf) {
@@ -247,6 +270,58 @@ int Dos_HeldDir::DeleteIfUnchanged(const Dos_FileStamp& stamp, Dos_Change* chang
   int err = DeleteAt(fd_, stamp.id.host_name, stamp, change);
   if (err == 0) changed_ = true;
   return err;
+}
+
+int Dos_HeldDir::DeleteEachIfUnchanged(const std::vector<const Dos_FileStamp*>& stamps,
+                                       std::vector<int>* errors, std::vector<Dos_Change>* changes) {
+  size_t n = stamps.size();
+  errors->assign(n, 0);
+  changes->assign(n, Dos_Change::kNone);
+  if (fd_ < 0) {
+    errors->assign(n, Fail(kDosInvalidHandle));
+    return 0;
+  }
+  auto one = [&](size_t i, bool counted) {
+    const Dos_FileStamp& stamp = *stamps[i];
+    if (!ValidLeaf(stamp.id.host_name)) {
+      (*changes)[i] = Dos_Change::kGone;
+      (*errors)[i] = kDosFileNotFound;
+      return;
+    }
+    (*errors)[i] = CheckAndUnlink(fd_, stamp.id.host_name, stamp, &(*changes)[i], counted);
+  };
+  // While a test counts or fails the layer's calls they come one by one,
+  // in order, so that every one of them can be the one that fails.
+  unsigned threads = std::min(kDeleteThreads, std::thread::hardware_concurrency());
+  if (g_watch_calls || n < kDeleteBatchFrom || threads < 2) {
+    for (size_t i = 0; i < n; ++i) one(i, true);
+  } else {
+    // The unlink waits for the device (a discard, the journal): many at
+    // once. Each file is still checked right before its own unlink.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < n;) one(i, false);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+      try {
+        pool.emplace_back(work);
+      } catch (...) {
+        break;  // fewer threads; this one works too
+      }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+  }
+  int last = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if ((*errors)[i] == 0)
+      changed_ = true;
+    else
+      last = (*errors)[i];
+  }
+  if (last) Fail(last);
+  return 0;
 }
 
 int Dos_HeldDir::List(std::vector<Dos_HostEntry>* entries) {

@@ -101,6 +101,12 @@ class Dos_HeldDir {
   // Deletes the entry stamp.id.host_name only while it is the stamped file,
   // unchanged; results as Dos_DeleteIfUnchanged.
   int DeleteIfUnchanged(const Dos_FileStamp& stamp, Dos_Change* change = nullptr);
+  // DeleteIfUnchanged for each stamp, its result and change in (*errors)[i]
+  // and (*changes)[i]. Many files are deleted by several threads at once,
+  // each still checked right before its unlink; the layer's last error is
+  // that of the last one that failed. 0 (the results say the rest).
+  int DeleteEachIfUnchanged(const std::vector<const Dos_FileStamp*>& stamps,
+                            std::vector<int>* errors, std::vector<Dos_Change>* changes);
   // Every entry as it is now, in directory order, from one read.
   int List(std::vector<Dos_HostEntry>* entries);
   // The regular files a search of *.* finds, in its order, each stamped.
