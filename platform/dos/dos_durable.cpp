@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/dos/dos_errors.h"
@@ -24,6 +27,85 @@ namespace {
 // A deletion of this many files or more goes to this many threads.
 constexpr size_t kDeleteBatchFrom = 16;
 constexpr unsigned kDeleteThreads = 8;
+constexpr size_t kFilesPerHelper = 8;
+
+// Threads kept for the deletions of a run, made at the first one: a tree of
+// many small directories does not pay for new threads in each.
+class Delete_Pool {
+ public:
+  static Delete_Pool& Get(unsigned helpers) {
+    static Delete_Pool pool(helpers);
+    return pool;
+  }
+  // work(i) for every i < n, on the helpers and the caller; returns when
+  // all are done.
+  void Run(size_t n, const std::function<void(size_t)>& work) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    work_ = &work;
+    n_ = n;
+    next_.store(0);
+    // A few files need few helpers: each one woken is a call or two more.
+    size_t wanted = std::min(helpers_.size(), n / kFilesPerHelper);
+    slots_ = wanted;
+    busy_ = wanted;
+    ++round_;
+    lock.unlock();
+    for (size_t i = 0; i < wanted; ++i) wake_.notify_one();
+    Drain(work, n);
+    lock.lock();
+    idle_.wait(lock, [this] { return busy_ == 0; });
+    work_ = nullptr;
+  }
+  ~Delete_Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : helpers_) t.join();
+  }
+
+ private:
+  explicit Delete_Pool(unsigned helpers) {
+    for (unsigned t = 0; t < helpers; ++t) {
+      try {
+        helpers_.emplace_back([this] { Help(); });
+      } catch (...) {
+        break;  // fewer helpers; the caller works too
+      }
+    }
+  }
+  void Drain(const std::function<void(size_t)>& work, size_t n) {
+    for (size_t i; (i = next_.fetch_add(1)) < n;) work(i);
+  }
+  void Help() {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || (round_ != seen && slots_ > 0); });
+      if (quit_) return;
+      seen = round_;
+      --slots_;
+      const std::function<void(size_t)>* work = work_;
+      size_t n = n_;
+      lock.unlock();
+      Drain(*work, n);
+      lock.lock();
+      if (--busy_ == 0) idle_.notify_all();
+    }
+  }
+
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  const std::function<void(size_t)>* work_ = nullptr;
+  size_t n_ = 0;
+  std::atomic<size_t> next_{0};
+  size_t busy_ = 0;
+  size_t slots_ = 0;  // helpers still to join this round
+  uint64_t round_ = 0;
+  bool quit_ = false;
+};
 
 // The stamp of entry `name` of `dir_fd` ("" for the descriptor itself),
 // without following a link; false when there is none. *mode gets its type.
@@ -298,20 +380,7 @@ int Dos_HeldDir::DeleteEachIfUnchanged(const std::vector<const Dos_FileStamp*>& 
   } else {
     // The unlink waits for the device (a discard, the journal): many at
     // once. Each file is still checked right before its own unlink.
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < n;) one(i, false);
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-      try {
-        pool.emplace_back(work);
-      } catch (...) {
-        break;  // fewer threads; this one works too
-      }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    Delete_Pool::Get(threads - 1).Run(n, [&](size_t i) { one(i, false); });
   }
   int last = 0;
   for (size_t i = 0; i < n; ++i) {
