@@ -628,10 +628,16 @@ int Resolve(const char* path, Resolved* out, int flags) {
       // The listing of that directory below opens it anyway: its identity
       // is checked on that descriptor.
       bool lists = !(k + 1 == dos.size() && (pattern || Dos_IsDeviceName(dos[k].c_str())));
-      if (!lists && !LevelHolds(drive, k, expect)) return Fail(kDosPathNotFound);
       check_cwd = lists;
       if (drv.cwd_above.size() >= k)
         above.assign(drv.cwd_above.begin(), drv.cwd_above.begin() + static_cast<std::ptrdiff_t>(k));
+      if (!lists && !LevelHolds(drive, k, expect)) {
+        if (k == drv.cwd_dos.size()) return Fail(kDosPathNotFound);
+        // Not the directory entered any more: from the root, as without it.
+        k = 0;
+        host.clear();
+        above.clear();
+      }
     }
   }
   bool above_known = k == 0 || above.size() == k;
@@ -654,9 +660,20 @@ int Resolve(const char* path, Resolved* out, int flags) {
     Fd dir;
     auto list = ListDir(drive, host, host.size(), &err, last ? &dir : nullptr,
                         check_cwd ? &dir_st : nullptr);
-    if (!list) return Fail(kDosPathNotFound);
-    if (check_cwd && (dir_st.st_dev != expect.first || dir_st.st_ino != expect.second))
-      return Fail(kDosPathNotFound);
+    bool held =
+        list && (!check_cwd || (dir_st.st_dev == expect.first && dir_st.st_ino == expect.second));
+    if (!held && check_cwd && k < drv.cwd_dos.size()) {
+      // A directory above the current one that is not the one entered any
+      // more: the path is looked up from the root, as it is without it.
+      check_cwd = false;
+      k = 0;
+      host.clear();
+      above.clear();
+      above_known = true;
+      i = static_cast<size_t>(-1);  // the loop's step starts it at the root
+      continue;
+    }
+    if (!held) return Fail(kDosPathNotFound);
     check_cwd = false;
     if (above_known) above.emplace_back(list->dev, list->ino);
     auto it = list->by_dos.find(dos[i]);
