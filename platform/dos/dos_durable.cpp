@@ -533,7 +533,11 @@ FILE* Dos_HeldDir::OpenRead(const Dos_HeldFile& file, uint8_t* attrib, int* fd_o
   }
   // Non-blocking, so that a FIFO put in its place cannot hold the open;
   // reads of a regular file do not heed it.
-  int fd = SysOpenAt(fd_, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Without the access time: a read for protect does not dirty the inode
+  // (refused for files of others, which are then opened as usual).
+  int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = SysOpenAt(fd_, leaf.c_str(), flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = SysOpenAt(fd_, leaf.c_str(), flags);
   if (fd < 0) {
     // A link in its place is no file of the walk.
     *dos_error = Fail(errno == ELOOP || errno == ENOENT ? kDosFileNotFound : FromErrno(errno));
