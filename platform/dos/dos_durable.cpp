@@ -33,9 +33,11 @@ constexpr size_t kFilesPerHelper = 8;
 // many small directories does not pay for new threads in each.
 class Delete_Pool {
  public:
+  // Never destroyed: its helpers wait until the process ends, so that no
+  // exit path (nor a forked child) has threads to join.
   static Delete_Pool& Get(unsigned helpers) {
-    static Delete_Pool pool(helpers);
-    return pool;
+    static Delete_Pool* pool = new Delete_Pool(helpers);
+    return *pool;
   }
   // work(i) for every i < n, on the helpers and the caller; returns when
   // all are done.
@@ -45,7 +47,7 @@ class Delete_Pool {
     n_ = n;
     next_.store(0);
     // A few files need few helpers: each one woken is a call or two more.
-    size_t wanted = std::min(helpers_.size(), n / kFilesPerHelper);
+    size_t wanted = std::min(helpers_, n / kFilesPerHelper);
     slots_ = wanted;
     busy_ = wanted;
     ++round_;
@@ -56,20 +58,13 @@ class Delete_Pool {
     idle_.wait(lock, [this] { return busy_ == 0; });
     work_ = nullptr;
   }
-  ~Delete_Pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : helpers_) t.join();
-  }
 
  private:
   explicit Delete_Pool(unsigned helpers) {
     for (unsigned t = 0; t < helpers; ++t) {
       try {
-        helpers_.emplace_back([this] { Help(); });
+        std::thread([this] { Help(); }).detach();
+        ++helpers_;
       } catch (...) {
         break;  // fewer helpers; the caller works too
       }
@@ -82,8 +77,7 @@ class Delete_Pool {
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return quit_ || (round_ != seen && slots_ > 0); });
-      if (quit_) return;
+      wake_.wait(lock, [&] { return round_ != seen && slots_ > 0; });
       seen = round_;
       --slots_;
       const std::function<void(size_t)>* work = work_;
@@ -95,7 +89,7 @@ class Delete_Pool {
     }
   }
 
-  std::vector<std::thread> helpers_;
+  size_t helpers_ = 0;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   const std::function<void(size_t)>* work_ = nullptr;
@@ -104,7 +98,6 @@ class Delete_Pool {
   size_t busy_ = 0;
   size_t slots_ = 0;  // helpers still to join this round
   uint64_t round_ = 0;
-  bool quit_ = false;
 };
 
 // The stamp of entry `name` of `dir_fd` ("" for the descriptor itself),
