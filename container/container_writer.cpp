@@ -49,12 +49,72 @@ CFS_Format CFS_New_Format() {
   return CFS_FORMAT_SECURE;
 }
 
+CFS_Early_Keys::~CFS_Early_Keys() {
+  Wait();
+  CFS_Free_Keys(keys_);
+}
+
+void CFS_Early_Keys::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void CFS_Early_Keys::Start(const char* password) {
+  Wait();
+  CFS_Free_Keys(keys_);
+  keys_ = nullptr;
+  password_ = nullptr;
+  if (!password || CFS_New_Format() != CFS_FORMAT_SECURE || sodium_init() < 0) return;
+  const CFS_Kdf_Profile* p = CFS_Kdf_Find(CFS_New_Profile);
+  size_t len = strnlen(password, kPassMaxLen + 1);
+  if (!p || len < 1 || len > kPassMaxLen) return;
+  profile_ = CFS_New_Profile;
+  randombytes_buf(salt_, kSaltSize);
+  try {
+    thread_ = std::thread([this, password, p] { keys_ = CFS_Derive_Keys(password, salt_, *p); });
+  } catch (...) {
+    return;  // derived when the container begins
+  }
+  password_ = password;
+}
+
+bool CFS_Early_Keys::Take(const char* password, uint8_t profile, uint8_t* salt,
+                          CFS_Secure_Keys** keys) {
+  Wait();
+  bool same = password_ && password_ == password && profile_ == profile && keys_;
+  password_ = nullptr;
+  if (!same) return false;
+  std::memcpy(salt, salt_, kSaltSize);
+  *keys = keys_;
+  keys_ = nullptr;
+  return true;
+}
+
+namespace {
+
+bool Begin(FILE* stream, const char* password, CFS_Format format, uint8_t profile,
+           const uint8_t* salt, CFS_Mac_Kind mac, CFS_Early_Keys* early);
+
+}  // namespace
+
 bool CFS_Begin_Container(FILE* stream, const char* password) {
-  return CFS_Begin_Container_With(stream, password, CFS_New_Format(), CFS_New_Profile, nullptr);
+  return Begin(stream, password, CFS_New_Format(), CFS_New_Profile, nullptr, CFS_MAC_POLY1305,
+               nullptr);
+}
+
+bool CFS_Begin_Container(FILE* stream, const char* password, CFS_Early_Keys* early) {
+  return Begin(stream, password, CFS_New_Format(), CFS_New_Profile, nullptr, CFS_MAC_POLY1305,
+               early);
 }
 
 bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format format,
                               uint8_t profile, const uint8_t* salt, CFS_Mac_Kind mac) {
+  return Begin(stream, password, format, profile, salt, mac, nullptr);
+}
+
+namespace {
+
+bool Begin(FILE* stream, const char* password, CFS_Format format, uint8_t profile,
+           const uint8_t* salt, CFS_Mac_Kind mac, CFS_Early_Keys* early) {
   Reset();
   CFS_Forget_Container();
   if (!stream || !password || !Pass_Block_Buffer) return false;
@@ -70,11 +130,13 @@ bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format for
   } else {
     const CFS_Kdf_Profile* p = CFS_Kdf_Find(profile);
     if (!p || (mac != CFS_MAC_BLAKE2B && mac != CFS_MAC_POLY1305)) return false;
+    // Keys derived ahead for this password come with their own salt.
+    CFS_Secure_Keys* keys = nullptr;
     if (salt)
       std::memcpy(block, salt, kSaltSize);
-    else
+    else if (!early || !early->Take(password, profile, block, &keys))
       randombytes_buf(block, kSaltSize);
-    CFS_Secure_Keys* keys = CFS_Derive_Keys(password, block, *p);
+    if (!keys) keys = CFS_Derive_Keys(password, block, *p);
     if (!keys) return false;
     std::memcpy(block + kSaltSize, keys->verifier, kVerifierSize);
     block[32] = static_cast<uint8_t>(CFS_Secure_Mark(mac) + profile);
@@ -101,6 +163,8 @@ bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format for
   writer.behind.Attach(stream);
   return CFS_Writer_Emit(stream, block, kPassBlockBytes) && !writer.broken;
 }
+
+}  // namespace
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "container/cipher.h"
+#include "container/key_schedule.h"
 
 // Profile of new secure containers (tests use kProfileFast).
 extern uint8_t CFS_New_Profile;
@@ -24,6 +26,32 @@ bool CFS_Begin_Container(FILE* stream, const char* password);
 bool CFS_Begin_Container_With(FILE* stream, const char* password, CFS_Format format,
                               uint8_t profile, const uint8_t* salt,
                               CFS_Mac_Kind mac = CFS_MAC_POLY1305);
+// The keys of a new container derived ahead, on a thread of their own,
+// while the caller walks what it will store (the derivation takes a third
+// of a second or more); CFS_Begin_Container then waits for them instead of
+// deriving. The password must stay as it is until then. Nothing is started
+// for the legacy format, nor when no thread can be had.
+class CFS_Early_Keys {
+ public:
+  CFS_Early_Keys() = default;
+  ~CFS_Early_Keys();
+  CFS_Early_Keys(const CFS_Early_Keys&) = delete;
+  CFS_Early_Keys& operator=(const CFS_Early_Keys&) = delete;
+  void Start(const char* password);
+  // Waits for the derivation: true with the salt and the keys (now the
+  // caller's), false when none was started or it failed.
+  bool Take(const char* password, uint8_t profile, uint8_t* salt, CFS_Secure_Keys** keys);
+
+ private:
+  void Wait();
+  std::thread thread_;
+  const char* password_ = nullptr;
+  uint8_t profile_ = 0;
+  uint8_t salt_[kSaltSize] = {};
+  CFS_Secure_Keys* keys_ = nullptr;
+};
+bool CFS_Begin_Container(FILE* stream, const char* password, CFS_Early_Keys* early);
+
 // Ends the container: for the secure format writes the encrypted table of
 // host names and the check value of everything before it. False when
 // any write of the container failed. Flushes but does not close the stream.

@@ -46,50 +46,63 @@ bool CFS_Write_File(Protect_Run& run, const Found_File& file) {
   CFS_File_Entry entry;
   std::memcpy(entry.name, file.rec.name, sizeof entry.name);
   entry.name[kEntryNameSize - 1] = 0;
-  entry.attrib = file.rec.attrib;
   entry.time = file.rec.time;
   entry.date = file.rec.date;
   entry.size = file.rec.size;
   if (!run.read_buffer) run.read_buffer.reset(new (std::nothrow) char[kBulkBuffer]);
   if (!run.read_buffer) return false;
   std::string path = Join_Dos_Path(run.dir, entry.name);
-  // Only the file the search found, by its identity.
-  int open_error = 0;
-  FILE* source = Dos_FOpen(path.c_str(), "rb", file.id, &open_error);
-  if (!source) {
-    run.ctx.Print("Error reading %s: %s.\n", path.c_str(), Dos_Cause(open_error, path.c_str()));
+  auto fail_read = [&](const char* cause) {
+    run.ctx.Print("Error reading %s: %s.\n", path.c_str(), cause);
     run.error_told = true;
     return false;
+  };
+  // The stamp before reading: the walk's, or one taken now of the file the
+  // search found (by its identity) in the held directory.
+  Dos_HeldFile held = file.file;
+  if (!file.stamped) {
+    if (int err = run.held.Stamp(file.id.host_name, &held))
+      return fail_read(Dos_Cause(err, path.c_str()));
+    if (held.stamp.id.dev != file.id.dev || held.stamp.id.ino != file.id.ino ||
+        held.stamp.id.birth_sec != file.id.birth_sec ||
+        held.stamp.id.birth_nsec != file.id.birth_nsec)
+      return fail_read(Dos_Cause(kDosFileNotFound, path.c_str()));
   }
+  const Dos_FileStamp& before = held.stamp;
+  int open_error = 0;
+  uint8_t attrib = 0;
+  int source_fd = -1;
+  FILE* source = run.held.OpenRead(held, &attrib, &source_fd, &open_error);
+  if (!source) return fail_read(Dos_Cause(open_error, path.c_str()));
+  entry.attrib = attrib;
   setvbuf(source, run.read_buffer.get(), _IOFBF, kBulkBuffer);
   CFS_Report report{run.ctx.io().messages, run.dir.c_str()};
   if (CFS_Write_File_Entry(run.out, &entry, file.id.host_name.c_str(), &report)) ++run.entries;
-  // The stamp before reading: a change while the file is read shows in it.
-  Dos_FileStamp before;
   Copy_Result result = Copy_Result::kReadError;
   const char* read_cause = "it changed while it was read";
-  if (Dos_GetStreamStamp(source, &before) == 0 && before.size == entry.size) {
+  if (before.size == entry.size) {
     result = CFS_Copy_Content(run, source, entry.size);
     // A read that came short without an error: the file became shorter.
     if (result == Copy_Result::kReadError && Dos_FError(source))
       read_cause = Dos_Cause(Dos_LastError(), path.c_str());
   }
+  // The statx after: still the file stamped before (not one put in its
+  // place, nor a link), and unchanged.
   Dos_FileStamp after;
   if (result == Copy_Result::kDone &&
-      (Dos_GetStreamStamp(source, &after) != 0 || !Same_Content(before, after)))
+      (Dos_GetFdStamp(source_fd, &after) != 0 || after.id.dev != before.id.dev ||
+       after.id.ino != before.id.ino || after.id.birth_sec != before.id.birth_sec ||
+       after.id.birth_nsec != before.id.birth_nsec || !Same_Content(before, after)))
     result = Copy_Result::kReadError;
   Dos_FClose(source);  // a read stream: nothing of it can be lost here
   switch (result) {
     case Copy_Result::kReadError:
-      run.ctx.Print("Error reading %s: %s.\n", path.c_str(), read_cause);
-      run.error_told = true;
-      return false;
+      return fail_read(read_cause);
     case Copy_Result::kWriteError:
       run.ctx.Print("Error writing %s: %s.\n", Container_Path, Protect_Write_Cause(run));
       run.error_told = true;
       return false;
     case Copy_Result::kDone:
-      before.id.host_name = file.id.host_name;
       run.stored[run.dir].files.push_back({entry.name, before});
       break;
     case Copy_Result::kStopped:

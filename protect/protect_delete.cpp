@@ -79,10 +79,21 @@ bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, DT_Node* node) {
     return true;
   }
   std::set<std::string> told = stored.told;
+  // A poll before each file as it is given to the deletion; the files
+  // given go together (on many threads), and are told in their order.
+  std::vector<const Dos_FileStamp*> stamps;
   for (const Stored_Source& source : stored.files) {
     if (run.ctx.Poll()) break;
+    stamps.push_back(&source.stamp);
+  }
+  std::vector<int> errors;
+  std::vector<Dos_Change> changes;
+  held.DeleteEachIfUnchanged(stamps, &errors, &changes);
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    const Stored_Source& source = stored.files[i];
+    change = changes[i];
     run.ctx.Print("%s...", Join_Dos_Path(dir, source.name).c_str());
-    if (held.DeleteIfUnchanged(source.stamp, &change) == 0) {
+    if (errors[i] == 0) {
       run.ctx.Print("Deleted\n");
       continue;
     }

@@ -35,6 +35,8 @@ bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_
     run.ctx.Print("       that is protected.\n");
     return false;
   }
+  // The key derivation runs while the question waits and the tree is walked.
+  run.early.Start(CFS_Pass_Buffer);
   if (Protect_Ask_Overwrite(run, replacing, replace) <= 0) return false;
   if (int err = Protect_Create_Container(run)) {
     run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path,
@@ -42,13 +44,15 @@ bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_
     return false;
   }
   run.out = run.container.stream();
-  if (!CFS_Begin_Container(run.out, CFS_Pass_Buffer)) {
-    run.container.Discard();
-    run.out = nullptr;
-    run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path, Protect_Write_Cause(run));
-    return false;
-  }
   return true;
+}
+
+bool CFS_Begin_Tree_Container(Protect_Run& run) {
+  if (CFS_Begin_Container(run.out, CFS_Pass_Buffer, &run.early)) return true;
+  run.container.Discard();
+  run.out = nullptr;
+  run.ctx.Print("Error openning %s for writing: %s.\n", Container_Path, Protect_Write_Cause(run));
+  return false;
 }
 
 int CFS_Protect_Dir(Sel_List* selection, User_Io& io, const Protect_Options& options,
@@ -86,6 +90,7 @@ int CFS_Protect_Dir(Sel_List* selection, User_Io& io, const Protect_Options& opt
   if (Progress_Sink* progress = io.progress) {
     progress->Total(Protect_Tree_Bytes(node, false));
   }
+  if (!CFS_Begin_Tree_Container(run)) return finish(Op_Outcome::kFailed, 0);
   if (std::strlen(path) == 3) {
     CFS_Write_Kind(run.out, CFS_KIND_DRIVE);
   } else {

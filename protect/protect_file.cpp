@@ -70,6 +70,7 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
     files.resize(1);
     bool replacing = false;
     Dos_FileId replace;
+    run.early.Start(CFS_Pass_Buffer);
     int go = Protect_Ask_Overwrite(run, &replacing, &replace);
     if (go < 0) return finish(Op_Outcome::kAborted, 0);
     if (go == 0) return finish(Op_Outcome::kFailed, 0);
@@ -85,7 +86,7 @@ int CFS_Protect_File(Sel_List* selection, User_Io& io, const Protect_Options& op
         progress->Total(Protect_Bytes_Of(files));
       }
       run.dir = path;
-      if (!CFS_Begin_Container(run.out, CFS_Pass_Buffer)) {
+      if (!CFS_Begin_Container(run.out, CFS_Pass_Buffer, &run.early)) {
         run.ctx.Print("Error writing to %s: %s.\n", Container_Path, Protect_Write_Cause(run));
         run.error_told = true;
       } else {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_errors.h"
@@ -31,6 +33,29 @@ bool Protect_Find_Files(const std::string& dir, const char* pattern,
   return true;
 }
 
+bool Protect_Walk_Files(Dos_HeldDir& held, std::vector<Found_File>* files) {
+  files->clear();
+  std::vector<Dos_HeldFile> found;
+  if (held.Files(&found) != 0) return false;
+  files->resize(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    Found_File& f = (*files)[i];
+    Dos_HeldFile& h = found[i];
+    std::memset(&f.rec, 0, sizeof f.rec);
+    std::memcpy(f.rec.name, h.dos_name.data(), std::min(h.dos_name.size(), sizeof f.rec.name - 1));
+    // What the search record would hold; the attributes come from the open file.
+    f.rec.attrib = h.read_only ? kDosAttrReadOnly : 0;
+    f.rec.date = h.date;
+    f.rec.time = h.time;
+    f.too_large = h.stamp.size > INT32_MAX;
+    f.rec.size = static_cast<int32_t>(f.too_large ? INT32_MAX : h.stamp.size);
+    f.id = h.stamp.id;
+    f.file = std::move(h);
+    f.stamped = true;
+  }
+  return true;
+}
+
 bool Protect_Tell_Unstorable(Protect_Run& run, const std::string& dir_path,
                              const Dos_HostEntry& entry) {
   const char* kind = nullptr;
@@ -59,11 +84,12 @@ bool Protect_Tell_Unstorable(Protect_Run& run, const std::string& dir_path,
 
 bool Protect_Note_Dir(Protect_Run& run, const std::string& dir_path, bool tell_unstorable) {
   Stored_Dir& dir = run.stored[dir_path];
-  if (Dos_GetDirRef(dir_path.c_str(), &dir.ref) != 0) return false;
+  run.held.Close();
+  // Found once by its path, then held: its files are reached through it.
+  if (Dos_GetDirRef(dir_path.c_str(), &dir.ref) != 0 || run.held.Open(dir.ref) != 0) return false;
   if (!tell_unstorable) return true;
-  Dos_HeldDir held;
   std::vector<Dos_HostEntry> entries;
-  if (held.Open(dir.ref) != 0 || held.List(&entries) != 0) return false;
+  if (run.held.List(&entries) != 0) return false;
   for (const Dos_HostEntry& e : entries)
     if (Protect_Tell_Unstorable(run, dir_path, e)) dir.told.insert(e.name);
   return true;
@@ -87,7 +113,10 @@ int64_t Protect_Tree_Bytes(DT_Node* node, bool with_siblings) {
   for (DT_Node* n = node; n; n = with_siblings ? n->next : nullptr) {
     char path[kPathSize];
     std::vector<Found_File> files;
-    if (DT_makepath(n, path) && Protect_Find_Files(path, "*.*", &files))
+    Dos_DirRef ref;
+    Dos_HeldDir held;
+    if (DT_makepath(n, path) && Dos_GetDirRef(path, &ref) == 0 && held.Open(ref) == 0 &&
+        Protect_Walk_Files(held, &files))
       sum += Protect_Bytes_Of(files);
     sum += Protect_Tree_Bytes(n->child, true);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "container/container_writer.h"
 #include "container/records.h"
 #include "container/write_behind.h"
 #include "platform/dos/dos_durable.h"
@@ -30,6 +31,10 @@ struct Found_File {
   Dos_FindRec rec;
   Dos_FileId id;
   bool too_large = false;
+  // The statx before the read, relative to the held directory; the read
+  // is checked against it, and so is the deletion.
+  Dos_HeldFile file;
+  bool stamped = false;
 };
 
 // A stored file as it was read, so that only that file, unchanged, goes.
@@ -88,13 +93,15 @@ struct Protect_Run {
   Op_Context ctx;
   const Protect_Options& options;
   Protect_Container container;
-  FILE* out = nullptr;                  // the container's stream while it is written
-  uint32_t entries = 0;                 // entries written, for the read-back check
+  CFS_Early_Keys early;  // the container's keys, derived while the sources are walked
+  FILE* out = nullptr;   // the container's stream while it is written
+  uint32_t entries = 0;  // entries written, for the read-back check
   std::unique_ptr<char[]> read_buffer;  // the sources' stream buffer, reused
   // The directories written, by path (DT_makepath form), with their
   // stored files in order.
   std::map<std::string, Stored_Dir> stored;
   std::string dir;          // the directory whose files are being written
+  Dos_HeldDir held;         // that directory, open: its files are read by leaf name
   bool error_told = false;  // a read or write error line was printed
   int kept = 0;             // things asked for and left readable on disk, each named
   // The first few of them, named again at the end, where a message window
@@ -151,6 +158,10 @@ void Protect_Set_Program_Folder(const std::string& host_dir);
 // in search order; false when the search itself failed.
 bool Protect_Find_Files(const std::string& dir, const char* pattern,
                         std::vector<Found_File>* files);
+// The same for *.* in a held directory, each file stamped by one statx
+// relative to it; false (the DOS error set) when it cannot be listed or is
+// not the directory held any more.
+bool Protect_Walk_Files(Dos_HeldDir& held, std::vector<Found_File>* files);
 // What the progress line counts: the bytes that would be stored.
 int64_t Protect_Bytes_Of(const std::vector<Found_File>& files);
 int64_t Protect_Tree_Bytes(DT_Node* node, bool with_siblings);
@@ -173,8 +184,11 @@ Copy_Result CFS_Copy_Content(Protect_Run& run, FILE* source, int32_t size);
 bool CFS_Delete_Files(Protect_Run& run, const std::string& dir, DT_Node* node);
 bool CFS_Delete_Tree(Protect_Run& run, DT_Node* node, bool top);
 
-// Protect Directory's container: created and begun in the target
-// directory, or false (told).
+// Protect Directory's container: created in the target directory, its
+// keys being derived, or false (told).
 bool CFS_Create_Tree_Container(Protect_Run& run, Sel_List* selection, char* dir_buffer,
                                Dos_FileId* replace, bool* replacing);
 bool CFS_Outside_Tree(const Protect_Run& run, DT_Node* node);
+// After the walk of sizes: the container's password block, with the keys
+// derived meanwhile; false (told, the temporary gone) when it fails.
+bool CFS_Begin_Tree_Container(Protect_Run& run);

@@ -40,8 +40,11 @@ bool Write_Own(Protect_Run& run, DT_Node* node, int depth, const char* path) {
   run.dir = path;
   if (!Protect_Note_Dir(run, path, true)) return false;
   std::vector<Found_File> files;
-  if (!Protect_Find_Files(path, "*.*", &files)) {
-    std::string pattern = Join_Dos_Path(path, "*.*");
+  std::string search = Join_Dos_Path(path, "*.*");
+  // DOS cannot search a directory whose pattern is no DOS path.
+  bool searchable = search.size() < static_cast<size_t>(kPathSize);
+  if (!searchable || !Protect_Walk_Files(run.held, &files)) {
+    std::string pattern = search;
     run.ctx.Print("Error reading %s: %s.\n", pattern.c_str(),
                   Dos_Cause(Dos_LastError(), pattern.c_str()));
     return false;

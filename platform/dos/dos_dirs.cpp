@@ -84,7 +84,7 @@ int Dos_ChDir(const char* dos_path) {
   Resolved r;
   if (int err = Resolve(dos_path, &r)) return err;
   if (r.kind != kDir) return Fail(kDosPathNotFound);
-  return SetCwd(r.drive, r.host, r.dos);
+  return SetCwd(r.drive, r.host, r.dos, &r.above);
 }
 
 int Dos_GetCwd(int drive, std::string* dos_path) {

@@ -29,6 +29,9 @@ int Dos_GetFileStamp(const char* dos_path, Dos_FileStamp* stamp);
 // left empty (and then not checked).
 int Dos_GetStreamStamp(FILE* stream, Dos_FileStamp* stamp);
 
+// The same of an open descriptor.
+int Dos_GetFdStamp(int fd, Dos_FileStamp* stamp);
+
 // The first check that did not hold.
 enum class Dos_Change {
   kNone,
@@ -70,6 +73,16 @@ struct Dos_HostEntry {
   Dos_HostType type = Dos_HostType::kFile;
 };
 
+// A file DOS shows in a held directory, as one statx relative to the
+// descriptor (never through a link) found it: the stamp a later read and
+// deletion are checked against, and what its search record would say.
+struct Dos_HeldFile {
+  std::string dos_name;
+  Dos_FileStamp stamp;  // id.host_name is its host name
+  bool read_only = false;
+  uint16_t date = 0, time = 0;
+};
+
 // A directory held open for work on many of its entries: opened from its
 // Dos_DirRef beneath the drive's root, never through a link, and checked
 // by device and inode. Its entries are acted on by host name relative to
@@ -88,8 +101,27 @@ class Dos_HeldDir {
   // Deletes the entry stamp.id.host_name only while it is the stamped file,
   // unchanged; results as Dos_DeleteIfUnchanged.
   int DeleteIfUnchanged(const Dos_FileStamp& stamp, Dos_Change* change = nullptr);
+  // DeleteIfUnchanged for each stamp, its result and change in (*errors)[i]
+  // and (*changes)[i]. Many files are deleted by several threads at once,
+  // each still checked right before its unlink; the layer's last error is
+  // that of the last one that failed. 0 (the results say the rest).
+  int DeleteEachIfUnchanged(const std::vector<const Dos_FileStamp*>& stamps,
+                            std::vector<int>* errors, std::vector<Dos_Change>* changes);
   // Every entry as it is now, in directory order, from one read.
   int List(std::vector<Dos_HostEntry>* entries);
+  // The regular files a search of *.* finds, in its order, each stamped.
+  // 5 when the layer's listing is not of this directory any more (it was
+  // replaced under its name).
+  int Files(std::vector<Dos_HeldFile>* files);
+  // The stamp of the regular file `host_name`: 2 when it is gone or no
+  // regular file.
+  int Stamp(const std::string& host_name, Dos_HeldFile* file);
+  // Opens the stamped file for reading by its host name relative to the
+  // descriptor, never through a link, and reads its DOS attributes through
+  // the open descriptor. Whether it is still the stamped file is for the
+  // caller's check after the read (Dos_GetFdStamp of *fd, which the
+  // stream owns and closes). Null and *dos_error.
+  FILE* OpenRead(const Dos_HeldFile& file, uint8_t* attrib, int* fd, int* dos_error);
   void Close();
 
  private:

@@ -54,7 +54,8 @@ void EnsureInit() {
   if (!S().initialised) Dos_Init("", nullptr);
 }
 
-int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos) {
+int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos,
+           const std::vector<std::pair<dev_t, ino_t>>* above) {
   Drive& drv = S().drives[drive];
   Fd fd = OpenBeneath(drive, host, host.size(), O_PATH | O_DIRECTORY);
   struct stat st;
@@ -63,6 +64,10 @@ int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<st
   drv.cwd_dos = dos;
   drv.cwd_dev = st.st_dev;
   drv.cwd_ino = st.st_ino;
+  if (above && above->size() == host.size())
+    drv.cwd_above = *above;
+  else
+    drv.cwd_above.clear();
   return 0;
 }
 
@@ -298,12 +303,12 @@ ssize_t GetAttrXattrAt(int dir_fd, const char* name, unsigned char* value, size_
 
 }  // namespace
 
-uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st) {
+namespace {
+
+uint8_t AttribOf(ssize_t n, const unsigned char* value, const char* name, const struct stat& st) {
   uint8_t attrib = 0;
   if (S_ISDIR(st.st_mode)) attrib |= kDosAttrDirectory;
   if (IsReadOnly(st)) attrib |= kDosAttrReadOnly;
-  unsigned char value[256];
-  ssize_t n = GetAttrXattrAt(dir_fd, name, value, sizeof value);
   uint32_t stored = 0;
   if (n >= 0 && Dos_ParseAttrXattr(value, static_cast<size_t>(n), &stored)) {
     attrib |= static_cast<uint8_t>(stored & kDosXattrBits);
@@ -312,6 +317,20 @@ uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st) {
   }
   if (name[0] == '.' && name[1] && !(name[1] == '.' && !name[2])) attrib |= kDosAttrHidden;
   return attrib;
+}
+
+}  // namespace
+
+uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st) {
+  unsigned char value[256];
+  ssize_t n = GetAttrXattrAt(dir_fd, name, value, sizeof value);
+  return AttribOf(n, value, name, st);
+}
+
+uint8_t HostAttribOfFd(int fd, const char* name, const struct stat& st) {
+  unsigned char value[256];
+  ssize_t n = fgetxattr(fd, kDosAttrXattr, value, sizeof value);
+  return AttribOf(n, value, name, st);
 }
 
 const std::vector<std::string>* CarvedNames(const std::string& host_dir) {
@@ -483,12 +502,25 @@ namespace {
 
 // True when the current directory of a drive is still the directory it was
 // when it was chosen: it cannot have been swapped for a link or another one.
-bool CwdHolds(int drive) {
+// Whether the directory of the first `level` components of the current
+// directory's path is still the one it was.
+bool LevelHolds(int drive, size_t level, std::pair<dev_t, ino_t> id) {
   const Drive& drv = S().drives[drive];
-  Fd fd = OpenBeneath(drive, drv.cwd_host, drv.cwd_host.size(), O_PATH | O_DIRECTORY);
+  Fd fd = OpenBeneath(drive, drv.cwd_host, level, O_PATH | O_DIRECTORY);
   struct stat st;
-  return fd.ok() && fstat(fd.get(), &st) == 0 && st.st_dev == drv.cwd_dev &&
-         st.st_ino == drv.cwd_ino;
+  return fd.ok() && fstat(fd.get(), &st) == 0 && st.st_dev == id.first && st.st_ino == id.second;
+}
+
+// The identity of the current directory (level: its component count) or of
+// a directory above it; false when not known.
+bool LevelId(const Drive& drv, size_t level, std::pair<dev_t, ino_t>* id) {
+  if (level == drv.cwd_dos.size()) {
+    *id = {drv.cwd_dev, drv.cwd_ino};
+    return true;
+  }
+  if (level >= drv.cwd_above.size()) return false;
+  *id = drv.cwd_above[level];
+  return true;
 }
 
 }  // namespace
@@ -574,22 +606,41 @@ int Resolve(const char* path, Resolved* out, int flags) {
     if (Resolve(DosOf(drive, dir).c_str(), &r) || r.kind != kDir) return Fail(kDosPathNotFound);
   }
 
-  // Map onto host names. A path through the current directory keeps the host
-  // names it was entered by, once its identity is seen to hold.
+  // Map onto host names. A path through the current directory, or through a
+  // directory above it, keeps the host names it was entered by, once that
+  // directory's identity is seen to hold: it starts at the deepest one it
+  // shares with the current directory's path (at least its leaf is looked
+  // up in a listing).
   std::vector<std::string> host;
   size_t k = 0;
   bool check_cwd = false;
+  std::pair<dev_t, ino_t> expect;
   std::shared_ptr<Fd> parent_fd;
-  if (!drv.cwd_dos.empty() && dos.size() > drv.cwd_dos.size() &&
-      std::equal(drv.cwd_dos.begin(), drv.cwd_dos.end(), dos.begin())) {
-    k = drv.cwd_dos.size();
-    host = drv.cwd_host;
-    // The listing of the current directory below opens it anyway: its
-    // identity is checked on that descriptor.
-    bool lists_cwd = !(k + 1 == dos.size() && (pattern || Dos_IsDeviceName(dos[k].c_str())));
-    if (!lists_cwd && !CwdHolds(drive)) return Fail(kDosPathNotFound);
-    check_cwd = lists_cwd;
+  std::vector<std::pair<dev_t, ino_t>> above;
+  if (!drv.cwd_dos.empty() && !dos.empty()) {
+    size_t shared = 0;
+    while (shared < drv.cwd_dos.size() && shared < dos.size() && drv.cwd_dos[shared] == dos[shared])
+      ++shared;
+    size_t start = std::min(shared, dos.size() - 1);
+    if (start > 0 && LevelId(drv, start, &expect)) {
+      k = start;
+      host.assign(drv.cwd_host.begin(), drv.cwd_host.begin() + static_cast<std::ptrdiff_t>(k));
+      // The listing of that directory below opens it anyway: its identity
+      // is checked on that descriptor.
+      bool lists = !(k + 1 == dos.size() && (pattern || Dos_IsDeviceName(dos[k].c_str())));
+      check_cwd = lists;
+      if (drv.cwd_above.size() >= k)
+        above.assign(drv.cwd_above.begin(), drv.cwd_above.begin() + static_cast<std::ptrdiff_t>(k));
+      if (!lists && !LevelHolds(drive, k, expect)) {
+        if (k == drv.cwd_dos.size()) return Fail(kDosPathNotFound);
+        // Not the directory entered any more: from the root, as without it.
+        k = 0;
+        host.clear();
+        above.clear();
+      }
+    }
   }
+  bool above_known = k == 0 || above.size() == k;
   Kind kind = kDir;
   bool blocked = false;
   for (size_t i = k; i < dos.size(); ++i) {
@@ -609,10 +660,22 @@ int Resolve(const char* path, Resolved* out, int flags) {
     Fd dir;
     auto list = ListDir(drive, host, host.size(), &err, last ? &dir : nullptr,
                         check_cwd ? &dir_st : nullptr);
-    if (!list) return Fail(kDosPathNotFound);
-    if (check_cwd && (dir_st.st_dev != drv.cwd_dev || dir_st.st_ino != drv.cwd_ino))
-      return Fail(kDosPathNotFound);
+    bool held =
+        list && (!check_cwd || (dir_st.st_dev == expect.first && dir_st.st_ino == expect.second));
+    if (!held && check_cwd && k < drv.cwd_dos.size()) {
+      // A directory above the current one that is not the one entered any
+      // more: the path is looked up from the root, as it is without it.
+      check_cwd = false;
+      k = 0;
+      host.clear();
+      above.clear();
+      above_known = true;
+      i = static_cast<size_t>(-1);  // the loop's step starts it at the root
+      continue;
+    }
+    if (!held) return Fail(kDosPathNotFound);
     check_cwd = false;
+    if (above_known) above.emplace_back(list->dev, list->ino);
     auto it = list->by_dos.find(dos[i]);
     if (it == list->by_dos.end()) {
       if (!last) return Fail(kDosPathNotFound);
@@ -635,6 +698,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   out->kind = kind;
   out->blocked = blocked;
   out->parent_fd = std::move(parent_fd);
+  if (above_known && above.size() == host.size()) out->above = std::move(above);
   out->leaf_is_pattern = pattern;
   out->full_dos = full;
   out->host_path = HostOf(drive, host);

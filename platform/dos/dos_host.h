@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_file_id.h"
@@ -46,6 +47,10 @@ struct Drive {
   std::vector<std::string> cwd_dos;   // the same in DOS names
   dev_t cwd_dev = 0;                  // the current directory's identity, checked
   ino_t cwd_ino = 0;                  // whenever a path goes through it
+  // The identities of the directories above it (entry i: the first i
+  // components; entry 0, the root, is never checked), when known: a path
+  // through one of them starts there, once its identity is seen to hold.
+  std::vector<std::pair<dev_t, ino_t>> cwd_above;
 };
 
 struct State {
@@ -62,7 +67,10 @@ State& S();
 void EnsureInit();
 // Makes a directory the current one of its drive, remembering its identity;
 // 0 or a DOS error number.
-int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos);
+// `above` (optional): the identities of the directories above it, one for
+// each component (Resolved::above).
+int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos,
+           const std::vector<std::pair<dev_t, ino_t>>* above = nullptr);
 
 // One host directory as DOS sees it: regular files and directories only.
 struct DirEntry {
@@ -116,6 +124,9 @@ struct Resolved {
   // The directory whose listing gave the leaf, as the look-up opened it;
   // the first OpenParent takes it, so the call acts where it looked.
   mutable std::shared_ptr<Fd> parent_fd;
+  // The identity of each directory the look-up went through (entry i: the
+  // first i components), when all are known.
+  std::vector<std::pair<dev_t, ino_t>> above;
   // The leaf's name in its directory ("." for a drive's root).
   const std::string& leaf() const;
 };
@@ -157,6 +168,9 @@ int Fail(int dos_error);  // records the error, returns it
 // for the directory itself); the extended attribute is read without
 // following a link.
 uint8_t HostAttrib(int dir_fd, const char* name, const struct stat& st);
+// The same for an entry already open as `fd`: its extended attribute is
+// read through the descriptor.
+uint8_t HostAttribOfFd(int fd, const char* name, const struct stat& st);
 bool IsReadOnly(const struct stat& st);
 // Longest-prefix drive of a canonical host path; -1 when on no drive.
 int DriveOfHost(const std::string& host, std::vector<std::string>* rest);

@@ -110,6 +110,23 @@ const Deletion_Case kCases[] = {
      {"Long Name 000.bin", "Long Name 002.bin", "Long Name 003.bin"},
      {"C:\\DOCS\\LONGNA~2.BIN...Deleted"},
      0},
+    // Enough files that they are deleted by several threads at once.
+    {"ManyFilesOneChangedOneReadOnly",
+     nullptr,
+     [](const TempDir& c) {
+       for (int i = 0; i < 120; ++i) {
+         char name[32];
+         std::snprintf(name, sizeof name, "docs/r%05d.txt", i);
+         c.File(name, "report " + std::to_string(i));
+       }
+       chmod((c / "docs/r00023.txt").c_str(), 0444);
+     },
+     [](const TempDir& c) { c.File("docs/r00017.txt", "rewritten after it was stored"); },
+     {"r00017.txt", "r00023.txt"},
+     {"C:\\DOCS\\R00017.TXT... Kept: changed since it was protected",
+      "C:\\DOCS\\R00023.TXT...Error removing file", "C:\\DOCS\\R00000.TXT...Deleted",
+      "C:\\DOCS\\R00119.TXT...Deleted", "Kept directory (C:\\DOCS): not empty."},
+     2},
     {"AReadOnlyFileDoesNotStopTheRest",
      nullptr,
      [](const TempDir& c) {

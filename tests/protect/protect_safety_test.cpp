@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_temp_name.h"
@@ -153,6 +156,98 @@ TEST_F(Protect_Safety, FileChangingWhileItIsReadIsAReadError) {
     EXPECT_TRUE(c.Exists("docs/grow.bin"));
     c.File("docs/grow.bin", original);
   }
+}
+
+// Between the walk of a directory and the read of its file, something else
+// takes the file's name: a link (to a file outside the drive) is never
+// followed, another file is never stored in its place; nothing is deleted.
+TEST_F(Protect_Safety, FileSwappedAfterTheWalkIsNotRead) {
+  d.File("secret.txt", "not for the container");
+  const struct {
+    const char* name;
+    std::function<void()> swap;
+    const char* cause;
+  } cases[] = {
+      {"a link",
+       [this] {
+         ASSERT_EQ(unlink((c / "docs/b.txt").c_str()), 0);
+         ASSERT_EQ(symlink((d / "secret.txt").c_str(), (c / "docs/b.txt").c_str()), 0);
+       },
+       "the file was not found"},
+      {"another file",
+       [this] {
+         c.File("docs/other.tmp", "bee");
+         ASSERT_EQ(rename((c / "docs/other.tmp").c_str(), (c / "docs/b.txt").c_str()), 0);
+       },
+       "it changed while it was read"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    sink.text.clear();
+    // The first poll after the line is the one before the first file is read.
+    When_Shown("Protecting C:\\DOCS\\*.* :\n", k.swap);
+    EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
+    EXPECT_NE(sink.text.find(std::string("Error reading C:\\DOCS\\B.TXT: ") + k.cause + ".\n"),
+              std::string::npos)
+        << sink.text;
+    EXPECT_EQ(d.Names(), std::vector<std::string>{"secret.txt"});
+    EXPECT_EQ(c.Read("docs/a.txt"), "abc");
+    EXPECT_EQ(d.Read("secret.txt"), "not for the container");
+    unlink((c / "docs/b.txt").c_str());
+    c.File("docs/b.txt", "bee");
+    Scan();
+  }
+}
+
+// The directory is replaced under its name after its files were listed:
+// its files are still read through the directory that was listed, and the
+// deletion finds that the name holds another directory now and keeps
+// everything, naming each file.
+TEST_F(Protect_Safety, DirectoryReplacedMeanwhileIsDetected) {
+  When_Shown("Protecting C:\\DOCS\\*.* :\n", [this] {
+    ASSERT_EQ(rename((c / "docs").c_str(), (c / "docs.old").c_str()), 0);
+    c.Dir("docs");
+    c.File("docs/a.txt", "a newcomer");
+    c.File("docs/b.txt", "another newcomer");
+  });
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kFailed) << sink.text;
+  EXPECT_NE(sink.text.find("C:\\DOCS\\A.TXT... Kept: changed since it was protected\n"),
+            std::string::npos)
+      << sink.text;
+  EXPECT_NE(sink.text.find("C:\\DOCS\\B.TXT... Kept: changed since it was protected\n"),
+            std::string::npos)
+      << sink.text;
+  EXPECT_EQ(c.Read("docs/a.txt"), "a newcomer");
+  EXPECT_EQ(c.Read("docs/b.txt"), "another newcomer");
+  EXPECT_EQ(c.Read("docs.old/a.txt"), "abc");
+  EXPECT_EQ(c.Read("docs.old/b.txt"), "bee");
+  // What was stored is what was listed, never the newcomers.
+  Read_Result box = Read(d / "box.clf");
+  ASSERT_TRUE(box.opened);
+  const Stored_Item* a = box.Find("DOCS\\A.TXT");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->data, "abc");
+}
+
+// A directory of many files is deleted by several threads; its lines still
+// come in the order the files were stored.
+TEST_F(Protect_Safety, DeletionLinesFollowTheStoredOrder) {
+  for (int i = 0; i < 300; ++i) c.File("docs/Quarterly Figures " + std::to_string(i) + ".csv", "q");
+  EXPECT_EQ(Protect_Dir("C:\\DOCS"), Op_Outcome::kDone) << sink.text.substr(0, 2000);
+  std::vector<std::string> stored, deleted;
+  std::istringstream in(sink.text);
+  for (std::string line; std::getline(in, line);) {
+    const std::string done = ". Done.", gone = "...Deleted";
+    if (line.rfind("Protecting C:\\DOCS\\", 0) == 0 && line.size() > done.size() &&
+        line.compare(line.size() - done.size(), done.size(), done) == 0)
+      stored.push_back(line.substr(11, line.size() - 11 - done.size()));
+    if (line.size() > gone.size() &&
+        line.compare(line.size() - gone.size(), gone.size(), gone) == 0)
+      deleted.push_back(line.substr(0, line.size() - gone.size()));
+  }
+  EXPECT_EQ(stored.size(), 302u);
+  EXPECT_EQ(deleted, stored);
+  EXPECT_FALSE(c.Exists("docs"));
 }
 
 TEST_F(Protect_Safety, FilesOf2GiBAreRefusedAndKept) {

@@ -233,6 +233,51 @@ TEST(DosContainment, ReplacedCurrentDirectoryIsRefusedByEveryCall) {
   }
 }
 
+// A path through a directory above the current one starts at that
+// directory while it is the one entered; once it is replaced, the path is
+// looked up from the root as it would be without the current directory,
+// and a link in its place is never followed.
+TEST(DosContainment, DirectoryAboveTheCurrentOneReplacedIsLookedUpAgain) {
+  const struct {
+    const char* what;
+    bool link;
+    int error;
+    const char* seen;
+  } swaps[] = {{"link outside", true, kDosPathNotFound, ""},
+               {"other directory", false, 0, "other"}};
+  for (const auto& swap : swaps) {
+    for (const char* path : {"D:\\WORK\\BETA\\B.TXT", "..\\BETA\\B.TXT"}) {
+      std::string where = std::string(path) + ", " + swap.what;
+      TempDir d, o;
+      d.Dir("work");
+      d.Dir("work/alpha");
+      d.Dir("work/beta");
+      d.File("work/beta/b.txt", "inside");
+      o.Dir("beta");
+      o.File("beta/b.txt", "outside");
+      std::string msg;
+      ASSERT_EQ(Dos_InitFrom(("D=" + d.path()).c_str(), "", d.path(), &msg), 0) << msg;
+      ASSERT_EQ(Dos_ChDir("D:\\WORK\\ALPHA"), 0);
+      EXPECT_EQ(Read(path, "rb").seen, "inside") << where;
+      ASSERT_EQ(rename((d / "work").c_str(), (d / "work.old").c_str()), 0);
+      if (swap.link) {
+        ASSERT_EQ(symlink(o.path().c_str(), (d / "work").c_str()), 0);
+      } else {
+        d.Dir("work");
+        d.Dir("work/beta");
+        d.File("work/beta/b.txt", "other");
+      }
+      Outcome got = Read(path, "rb");
+      // A relative path goes through the current directory, which is gone.
+      bool relative = path[0] == '.';
+      EXPECT_EQ(got.error, relative ? kDosPathNotFound : swap.error) << where;
+      EXPECT_EQ(got.seen, relative ? "" : swap.seen) << where;
+      EXPECT_EQ(d.Read("work.old/beta/b.txt"), "inside") << where;
+      EXPECT_EQ(o.Read("beta/b.txt"), "outside") << where;
+    }
+  }
+}
+
 TEST(DosContainment, CurrentDirectoryEnteredAgainWorks) {
   TempDir d;
   d.Dir("real");
