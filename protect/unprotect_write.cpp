@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "container/cipher.h"
 #include "container/container_buffers.h"
@@ -14,29 +15,33 @@
 namespace {
 
 // The file being restored, by its DOS path, for its message.
-std::string Target_Of(const CFS_File_Entry& e) {
-  std::string dir;
-  if (Dos_GetCwd(-1, &dir) != 0) return e.name;
+std::string Target_Of(const Restore_Walk& w, const CFS_File_Entry& e) {
+  const std::string& dir = w.levels.back().dos;
   return dir + (dir.empty() || dir.back() == '\\' ? "" : "\\") + e.name;
 }
 
 bool Write_Failed(Restore_Walk& w, const CFS_File_Entry& e, int err) {
-  std::string target = Target_Of(e);
-  std::string dir;
-  Dos_GetCwd(-1, &dir);
-  const char* cause = target.size() >= static_cast<size_t>(kPathSize)
-                          ? Dos_Cause(err, target.c_str())
-                          : Dos_Cause_In(err, dir);
-  w.ctx.Print("Error writing %s: %s.\n", target.c_str(), cause);
+  Restore_Write_Failed(w.ctx, Target_Of(w, e), w.levels.back().dos, err);
   return false;
 }
 
 }  // namespace
 
+void Restore_Write_Failed(Op_Context& ctx, const std::string& target, const std::string& dir,
+                          int err) {
+  const char* cause = target.size() >= static_cast<size_t>(kPathSize)
+                          ? Dos_Cause(err, target.c_str())
+                          : Dos_Cause_In(err, dir);
+  ctx.Print("Error writing %s: %s.\n", target.c_str(), cause);
+}
+
 bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::string& leaf,
                         const Dos_FileId* replace) {
-  Dos_TempFile file;
-  if (int err = file.Create(".", leaf.c_str())) return Write_Failed(w, e, err);
+  Restore_Level& level = w.levels.back();
+  auto made = std::make_unique<Dos_TempFile>();
+  Dos_TempFile& file = *made;
+  if (int err = file.CreateIn(Dos_PlacePool::Descriptor(*level.dir), level.host_dir, leaf.c_str()))
+    return Write_Failed(w, e, err);
   FILE* out = file.Stream();
   if (!out) return Write_Failed(w, e, kDosNoMemory);
   CFS_Content content;
@@ -68,6 +73,12 @@ bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::str
   file.SetAttr(e.attrib);
   // An abort drops the temporary: no part of the file comes under its name.
   if (w.ctx.Poll()) return false;
+  if (!replace) {
+    // A new name: its fsync and link overlap with the next files'.
+    if (int err = file.Seal()) return Write_Failed(w, e, err);
+    w.pool.Place(std::move(made), level.dir, Target_Of(w, e));
+    return true;
+  }
   if (int err = file.Commit(replace)) {
     // The file that was there and changed meanwhile is left as it is.
     if (err != kDosFileNotFound && err != kDosFileExists) Write_Failed(w, e, err);

@@ -90,6 +90,13 @@ class Dos_HeldDir {
   int DeleteIfUnchanged(const Dos_FileStamp& stamp, Dos_Change* change = nullptr);
   // Every entry as it is now, in directory order, from one read.
   int List(std::vector<Dos_HostEntry>* entries);
+  // Makes the directory `leaf` in it, exclusively (5 when that very name is
+  // there), not yet durable: the caller fsyncs this directory after its
+  // last entry.
+  int MkDir(const char* leaf);
+  // The descriptor (-1 when closed), and its host path for the layer.
+  int Descriptor() const { return fd_; }
+  std::string HostPath() const;
   void Close();
 
  private:
