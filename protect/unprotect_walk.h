@@ -63,6 +63,7 @@ struct Restore_Walk {
   std::vector<Restore_Level> levels;         // the current directory's last
   Dos_PlacePool& pool;                       // puts new files in place
   bool pool_failed = false;                  // and its failure was told
+  std::unique_ptr<char[]> small_buffer;      // the buffer of every small file's stream
 };
 
 // depth 0 restores into the current directory; depth 1 or more first reads

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "container/cipher.h"
 #include "container/container_buffers.h"
@@ -25,6 +26,39 @@ bool Write_Failed(Restore_Walk& w, const CFS_File_Entry& e, int err) {
   return false;
 }
 
+// A small file goes through a stream over the temporary's Write with the
+// walk's one buffer: no descriptor is duplicated, nothing is asked of the
+// system but the one write, and nothing is allocated per file.
+constexpr size_t kSmallBuffer = 1u << 20;
+
+ssize_t Write_Temp(void* cookie, const char* data, size_t n) {
+  return static_cast<Dos_TempFile*>(cookie)->Write(data, n) == 0 ? static_cast<ssize_t>(n) : -1;
+}
+
+class Small_Stream {
+ public:
+  Small_Stream(Restore_Walk& w, Dos_TempFile& file) {
+    if (!w.small_buffer) w.small_buffer.reset(new (std::nothrow) char[kSmallBuffer]);
+    cookie_io_functions_t io = {nullptr, Write_Temp, nullptr, nullptr};
+    f_ = w.small_buffer ? fopencookie(&file, "wb", io) : nullptr;
+    if (f_ && setvbuf(f_, w.small_buffer.get(), _IOFBF, kSmallBuffer) != 0) Close();
+  }
+  ~Small_Stream() {
+    if (f_) std::fclose(f_);
+  }
+  Small_Stream(const Small_Stream&) = delete;
+  Small_Stream& operator=(const Small_Stream&) = delete;
+  FILE* get() const { return f_; }
+  int Close() {
+    int err = f_ ? Dos_FClose(f_) : 0;
+    f_ = nullptr;
+    return err;
+  }
+
+ private:
+  FILE* f_ = nullptr;
+};
+
 }  // namespace
 
 void Restore_Write_Failed(Op_Context& ctx, const std::string& target, const std::string& dir,
@@ -42,7 +76,9 @@ bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::str
   Dos_TempFile& file = *made;
   if (int err = file.CreateIn(Dos_PlacePool::Descriptor(*level.dir), level.host_dir, leaf.c_str()))
     return Write_Failed(w, e, err);
-  FILE* out = file.Stream();
+  const bool small = static_cast<uint32_t>(e.size) < kPumpThreadedFrom;
+  Small_Stream small_stream(w, file);
+  FILE* out = small ? small_stream.get() : file.Stream();
   if (!out) return Write_Failed(w, e, kDosNoMemory);
   CFS_Content content;
   if (!w.stream || !CFS_Content_Begin(w.stream, &content)) return false;
@@ -69,6 +105,7 @@ bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::str
     case CFS_PUMP_CIPHER_FAILED:
       return false;
   }
+  if (int err = small_stream.Close()) return Write_Failed(w, e, err);
   file.SetTime(e.date, e.time);
   file.SetAttr(e.attrib);
   // An abort drops the temporary: no part of the file comes under its name.

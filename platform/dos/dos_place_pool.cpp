@@ -13,6 +13,9 @@ namespace {
 
 // Files handed over and not yet in place, at most: each holds a descriptor.
 constexpr size_t kMaxQueued = 256;
+// Writers are woken once this many wait (or at the end), so that a small
+// file costs no wake-up of its own.
+constexpr size_t kBatch = 16;
 
 }  // namespace
 
@@ -62,7 +65,7 @@ void Dos_PlacePool::Release(std::shared_ptr<Dir>& dir, std::unique_lock<std::mut
   if (--dir->pending == 0) {
     if (dir->fd >= 0 && error_ == 0) {
       queue_.push_back(Job{nullptr, std::move(dir), std::string()});
-      work_.notify_one();
+      if (queue_.size() >= kBatch) work_.notify_one();
     }
   }
   dir.reset();
@@ -71,10 +74,14 @@ void Dos_PlacePool::Release(std::shared_ptr<Dir>& dir, std::unique_lock<std::mut
 void Dos_PlacePool::Place(std::unique_ptr<Dos_TempFile> file, const std::shared_ptr<Dir>& dir,
                           std::string tag) {
   std::unique_lock<std::mutex> lock(mutex_);
-  room_.wait(lock, [this] { return queue_.size() + busy_ < kMaxQueued; });
+  if (queue_.size() + busy_ >= kMaxQueued) {
+    waiting_room_ = true;
+    room_.wait(lock, [this] { return queue_.size() + busy_ < kMaxQueued; });
+    waiting_room_ = false;
+  }
   ++dir->pending;
   queue_.push_back(Job{std::move(file), dir, std::move(tag)});
-  work_.notify_one();
+  if (queue_.size() == kBatch) work_.notify_one();
 }
 
 void Dos_PlacePool::Fail(int err, const std::string& tag) {
@@ -93,6 +100,8 @@ int Dos_PlacePool::First_Failure(std::string* tag) {
 int Dos_PlacePool::Wait(std::string* tag) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    flush_ = true;
+    work_.notify_all();
     idle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
   }
   // Names came while the walk went on: no listing is trusted from before.
@@ -101,33 +110,49 @@ int Dos_PlacePool::Wait(std::string* tag) {
 }
 
 void Dos_PlacePool::Run() {
+  std::vector<Job> batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    work_.wait(lock,
+               [this] { return stop_ || queue_.size() >= kBatch || (flush_ && !queue_.empty()); });
     if (queue_.empty()) return;
-    Job job = std::move(queue_.front());
-    queue_.pop_front();
-    ++busy_;
-    bool failed = error_ != 0;
+    // A batch at a time: one wake-up and one lock for many small files.
+    while (!queue_.empty() && batch.size() < kBatch) {
+      batch.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    busy_ += batch.size();
+    if (queue_.size() >= kBatch) work_.notify_one();
     lock.unlock();
-    int err = 0;
-    const bool is_file = job.file != nullptr;
-    if (is_file) {
+    std::vector<int> errors(batch.size(), 0);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      Job& job = batch[i];
       // After a failure the rest is dropped: the run fails anyway.
-      if (failed)
-        job.file->Drop();
-      else
-        err = job.file->PlaceDurable();
-      job.file.reset();
-    } else if (!failed && dos_host::SysFsync(job.dir->fd) != 0) {
-      err = dos_host::FromErrno(errno);
+      bool failed = error_seen_.load(std::memory_order_relaxed);
+      if (job.file) {
+        if (failed)
+          job.file->Drop();
+        else
+          errors[i] = job.file->PlaceDurable();
+        if (errors[i]) error_seen_.store(true, std::memory_order_relaxed);
+      } else if (!failed && dos_host::SysFsync(job.dir->fd) != 0) {
+        errors[i] = dos_host::FromErrno(errno);
+        error_seen_.store(true, std::memory_order_relaxed);
+      }
     }
     lock.lock();
-    if (err) Fail(err, job.tag);
-    if (is_file) Release(job.dir, lock);
-    job.dir.reset();
-    --busy_;
-    room_.notify_one();
+    for (size_t i = 0; i < batch.size(); ++i) {
+      Job& job = batch[i];
+      if (errors[i]) Fail(errors[i], job.tag);
+      if (job.file) {
+        job.file.reset();
+        Release(job.dir, lock);
+      }
+      job.dir.reset();
+    }
+    busy_ -= batch.size();
+    batch.clear();
+    if (waiting_room_) room_.notify_one();
     if (queue_.empty() && busy_ == 0) idle_.notify_all();
   }
 }

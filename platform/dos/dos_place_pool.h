@@ -5,6 +5,7 @@
 // in place. The caller keeps its own order of work, questions and
 // messages; failures are collected and read on its thread. Calls answer 0
 // or a DOS error number.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -60,6 +61,9 @@ class Dos_PlacePool {
   std::deque<Job> queue_;
   size_t busy_ = 0;
   bool stop_ = false;
+  bool flush_ = false;         // the end: everything queued goes
+  bool waiting_room_ = false;  // Place waits for room
+  std::atomic<bool> error_seen_{false};
   int error_ = 0;
   std::string error_tag_;
   std::vector<std::thread> threads_;
