@@ -3,7 +3,6 @@
 // path from the drive's root again.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,15 +24,16 @@ Stored Archive(int years, int per_year) {
   for (int y = 0; y < years; ++y) {
     std::vector<Stored> files;
     for (int i = 0; i < per_year; ++i) {
-      char host[64], dos[16];
-      std::snprintf(host, sizeof host, "Invoice %d-%04d.pdf", 2000 + y, i);
-      std::snprintf(dos, sizeof dos, "INV~%d.PDF", i + 1);
-      files.push_back(File_Of(dos, host, i % 10 == 0 ? "" : Pattern_Text(100 + i * 7, i + y)));
+      std::string number = std::to_string(10000 + i).substr(1);
+      std::string host = "Invoice " + std::to_string(2000 + y) + "-" + number + ".pdf";
+      std::string dos = "INV~" + std::to_string(i + 1) + ".PDF";
+      files.push_back(File_Of(dos, host,
+                              i % 10 == 0 ? ""
+                                          : Pattern_Text(100 + static_cast<size_t>(i) * 7,
+                                                         static_cast<unsigned>(i + y))));
     }
-    char host[32], dos[16];
-    std::snprintf(host, sizeof host, "Invoices %d", 2000 + y);
-    std::snprintf(dos, sizeof dos, "INVOI~%d", y + 1);
-    dirs.push_back(Dir_Of(dos, host, std::move(files)));
+    dirs.push_back(Dir_Of("INVOI~" + std::to_string(y + 1), "Invoices " + std::to_string(2000 + y),
+                          std::move(files)));
   }
   return Dir_Of("ACCOUN~1", "Accounts", std::move(dirs));
 }
