@@ -1,6 +1,7 @@
 #include "container/open_container.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@ struct CFS_Container {
   int64_t body_end = 0;
   bool intact = false;
   std::vector<std::string> host_names;
+  std::unique_ptr<char[]> buffer;  // the stream's; freed after it is closed
 };
 
 namespace {
@@ -118,6 +120,12 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
   const char* path = Container_Path ? Container_Path : "";
   int err = 0;
   FILE* stream = Dos_FOpen(path, "rb", &err);
+  // A restore reads many small entries and contents: one read of the
+  // file per MiB instead of a few for each stored file. Declared after the
+  // stream, closed on every path below before it goes.
+  constexpr size_t kStreamBuffer = 1u << 20;
+  std::unique_ptr<char[]> buffer(stream ? new (std::nothrow) char[kStreamBuffer] : nullptr);
+  if (buffer && setvbuf(stream, buffer.get(), _IOFBF, kStreamBuffer) != 0) buffer.reset();
   if (!stream) {
     failed.cause = CFS_Open_Cause::kCannotOpen;
     failed.dos_error = err;
@@ -185,7 +193,10 @@ CFS_Container* CFS_Open_Container(Password_Source& password, Message_Sink& repor
   prefetch.Stop();
   CFS_Check_Result check;
   CFS_Container* c = Checked(stream, &check);
-  if (c) return c;
+  if (c) {
+    c->buffer = std::move(buffer);
+    return c;
+  }
   CFS_Cipher* cipher = CFS_Active_Cipher();
   bool refused = cipher && cipher->Format() == CFS_FORMAT_SECURE && check.status != CFS_CHECK_OK;
   fclose(stream);

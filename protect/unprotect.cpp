@@ -13,6 +13,10 @@
 
 namespace {
 
+// Writer threads that fsync and link restored files while the walk goes
+// on: the fsyncs of many small files overlap instead of adding up.
+constexpr int kPlaceThreads = 8;
+
 class Null_Sink final : public Message_Sink {
  public:
   void Put(const char*) override {}
@@ -88,7 +92,8 @@ int CFS_Unprotect(User_Io& io, Op_Outcome* outcome) {
   std::string home;
   bool at_home = Dos_GetCwd(-1, &home) == 0;
 
-  Restore_Walk walk(ctx, c);
+  Dos_PlacePool pool(kPlaceThreads);
+  Restore_Walk walk(ctx, c, pool);
   if (stamped) walk.container_id = &stamp.id;
   bool result = false;
   int64_t content = 0;
@@ -99,6 +104,11 @@ int CFS_Unprotect(User_Io& io, Op_Outcome* outcome) {
     if (io.progress) io.progress->Total(content);
     result = Restore_Body(walk);
   }
+  // Every file in place and every directory fsynced before the container
+  // may go.
+  walk.Leave(0);
+  pool.Wait();
+  if (!walk.Placed_Ok()) result = false;
   CFS_Close_Container(c);
   if (at_home) Dos_ChDir(home.c_str());
 

@@ -22,10 +22,19 @@ bool Same_File(const Dos_FileId& a, const Dos_FileId& b) {
 }
 
 // The current directory as it stands, before anything is restored into it;
-// a directory the walk made itself is known to be empty.
+// a directory the walk made itself is known to be empty. It is held open
+// from here on.
 bool Push_Level(Restore_Walk& w, bool made) {
   Restore_Level level;
   if (!made && Dos_ListHostLeaves(".", &level.entries) != 0) return false;
+  Dos_DirRef ref;
+  level.held = std::make_unique<Dos_HeldDir>();
+  if (Dos_GetDirRef(".", &ref) != 0 || level.held->Open(ref) != 0 ||
+      Dos_GetCwd(-1, &level.dos) != 0)
+    return false;
+  level.host_dir = level.held->HostPath();
+  level.dir = w.pool.Open_Dir(level.held->Descriptor());
+  if (!level.dir) return false;
   level.used.assign(level.entries.size(), false);
   for (size_t i = 0; i < level.entries.size(); ++i) {
     const Dos_LeafEntry& e = level.entries[i];
@@ -42,9 +51,7 @@ bool Push_Level(Restore_Walk& w, bool made) {
 class Level_Scope {
  public:
   explicit Level_Scope(Restore_Walk& w) : w_(w), depth_(w.levels.size()) {}
-  ~Level_Scope() {
-    if (w_.levels.size() > depth_) w_.levels.resize(depth_);
-  }
+  ~Level_Scope() { w_.Leave(depth_); }
   Level_Scope(const Level_Scope&) = delete;
   Level_Scope& operator=(const Level_Scope&) = delete;
 
@@ -70,7 +77,8 @@ bool Enter_Dir(Restore_Walk& w, const char* name, const std::string& host) {
     leaf = ex->id.host_name;  // merged into it, whatever its case
   } else {
     w.ctx.Print("Making directory (%s).\n", name);
-    if (int err = Dos_MkDirLeafDurable(".", leaf.c_str())) {
+    // Durable with its parent's fsync, after the parent's last entry.
+    if (int err = w.levels.back().held->MkDir(leaf.c_str())) {
       std::string here;
       Dos_GetCwd(-1, &here);
       w.ctx.Print("Error making directory (%s): %s.\n", name, Dos_Cause_In(err, here));
@@ -116,11 +124,34 @@ void Restore_Level::Use(const Dos_LeafEntry* entry) {
     used[static_cast<size_t>(entry - entries.data())] = true;
 }
 
-Restore_Walk::Restore_Walk(Op_Context& context, CFS_Container* container)
+Restore_Walk::Restore_Walk(Op_Context& context, CFS_Container* container, Dos_PlacePool& placer)
     : ctx(context),
       stream(CFS_Container_Stream(container)),
       end(CFS_Container_Body_End(container)),
-      hosts(CFS_Container_Host_Names(container)) {}
+      hosts(CFS_Container_Host_Names(container)),
+      pool(placer) {}
+
+void Restore_Walk::Leave(size_t keep) {
+  while (levels.size() > keep) {
+    pool.Close_Dir(levels.back().dir);
+    levels.pop_back();
+  }
+}
+
+bool Restore_Walk::Placed_Ok() {
+  if (pool_failed) return false;
+  std::string target;
+  int err = pool.First_Failure(&target);
+  if (err == 0) return true;
+  pool_failed = true;
+  // A name taken or a file changed meanwhile says nothing, as before.
+  if (!target.empty() && err != kDosFileNotFound && err != kDosFileExists) {
+    size_t cut = target.find_last_of('\\');
+    std::string dir = cut == std::string::npos ? target : target.substr(0, cut == 2 ? 3 : cut);
+    Restore_Write_Failed(ctx, target, dir, err);
+  }
+  return false;
+}
 
 std::string Restore_Walk::Next_Host() {
   size_t i = next_host++;
@@ -133,6 +164,7 @@ bool Restore_Walk::Room(int64_t n) const {
 }
 
 bool CFS_Restore_Dir(Restore_Walk& w, int depth) {
+  if (!w.Placed_Ok()) return false;
   if (w.ctx.Poll()) {
     w.ctx.Print("User Aborted...\n");
     return false;
@@ -163,8 +195,9 @@ bool CFS_Restore_Dir(Restore_Walk& w, int depth) {
     if (!CFS_Restore_Dir(w, depth + 1)) return false;
     if (Dos_ChDir("..") != 0) return false;
   }
-  // Its entries are in place; the directory itself goes to the device too.
-  return depth == 0 || Dos_SyncDir(".") == 0;
+  // Its entries are handed over; the directory itself goes to the device
+  // once they are in place (Leave).
+  return true;
 }
 
 bool CFS_Restore_Files(Restore_Walk& w, int count) {
@@ -174,7 +207,7 @@ bool CFS_Restore_Files(Restore_Walk& w, int count) {
 }
 
 bool CFS_Restore_File(Restore_Walk& w) {
-  if (!w.stream || w.ctx.Poll()) return false;
+  if (!w.stream || !w.Placed_Ok() || w.ctx.Poll()) return false;
   // A one-file container restores into the current directory as it stands.
   if (w.levels.empty() && !Push_Level(w, false)) return false;
   CFS_File_Entry e;
@@ -185,11 +218,10 @@ bool CFS_Restore_File(Restore_Walk& w) {
     return false;
   }
   const std::string leaf = host.empty() ? Dos_NewHostName(e.name) : host;
-  std::string dir;
-  if (Dos_GetCwd(-1, &dir) != 0) return false;
+  Restore_Level& level = w.levels.back();
+  const std::string& dir = level.dos;
   std::string target = dir + (dir.back() == '\\' ? "" : "\\") + e.name;
   w.ctx.Print("UnProtecting %s ...\n", target.c_str());
-  Restore_Level& level = w.levels.back();
   Dos_LeafEntry* ex = level.Find(leaf, e.name, true);
   if (!ex) return CFS_Write_Restored(w, e, leaf, nullptr);
   if (ex->kind == Dos_LeafKind::kOther) {

@@ -4,13 +4,16 @@
 // temporary beside its target and put in place only when it is complete.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "container/records.h"
+#include "platform/dos/dos_durable.h"
 #include "platform/dos/dos_file_id.h"
 #include "platform/dos/dos_host_leaf.h"
+#include "platform/dos/dos_place_pool.h"
 #include "protect/op_context.h"
 
 struct CFS_Container;
@@ -25,10 +28,25 @@ struct Restore_Level {
   // case), or, with by_dos_name, by the stored DOS name; null for none.
   Dos_LeafEntry* Find(const std::string& host, const char* dos_name, bool by_dos_name);
   void Use(const Dos_LeafEntry* entry);
+
+  // The directory itself, held open (checked once by device and inode):
+  // files are made relative to it, never by a path again.
+  std::unique_ptr<Dos_HeldDir> held;
+  std::string host_dir;                     // its host path, for the layer
+  std::string dos;                          // its DOS path, for the messages
+  std::shared_ptr<Dos_PlacePool::Dir> dir;  // its new files, in the pool
 };
 
 struct Restore_Walk {
-  Restore_Walk(Op_Context& context, CFS_Container* container);
+  Restore_Walk(Op_Context& context, CFS_Container* container, Dos_PlacePool& pool);
+  ~Restore_Walk() { Leave(0); }
+  Restore_Walk(const Restore_Walk&) = delete;
+  Restore_Walk& operator=(const Restore_Walk&) = delete;
+  // Leaves the directories below depth `keep`: each is fsynced once its
+  // last file is in place.
+  void Leave(size_t keep);
+  // False once a file handed to the pool failed; its line is printed once.
+  bool Placed_Ok();
   // The host name kept for the entry just read ("" when the container
   // keeps none).
   std::string Next_Host();
@@ -43,6 +61,9 @@ struct Restore_Walk {
   const Dos_FileId* container_id = nullptr;  // the container itself, when known
   bool skipped = false;                      // a stored file was left out
   std::vector<Restore_Level> levels;         // the current directory's last
+  Dos_PlacePool& pool;                       // puts new files in place
+  bool pool_failed = false;                  // and its failure was told
+  std::unique_ptr<char[]> small_buffer;      // the buffer of every small file's stream
 };
 
 // depth 0 restores into the current directory; depth 1 or more first reads
@@ -58,6 +79,11 @@ bool CFS_Restore_File(Restore_Walk& walk);
 // to overwrite. True when the file is in place and durable.
 bool CFS_Write_Restored(Restore_Walk& walk, const CFS_File_Entry& entry, const std::string& leaf,
                         const Dos_FileId* replace);
+
+// "Error writing <target>: <cause>.", the cause in the target's directory
+// `dir` (both DOS paths).
+void Restore_Write_Failed(Op_Context& ctx, const std::string& target, const std::string& dir,
+                          int err);
 
 // Null when an entry of that DOS name and host name may be restored, else
 // the line that refuses it (one %s, the DOS name).

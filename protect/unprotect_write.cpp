@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "container/cipher.h"
 #include "container/container_buffers.h"
@@ -14,30 +16,69 @@
 namespace {
 
 // The file being restored, by its DOS path, for its message.
-std::string Target_Of(const CFS_File_Entry& e) {
-  std::string dir;
-  if (Dos_GetCwd(-1, &dir) != 0) return e.name;
+std::string Target_Of(const Restore_Walk& w, const CFS_File_Entry& e) {
+  const std::string& dir = w.levels.back().dos;
   return dir + (dir.empty() || dir.back() == '\\' ? "" : "\\") + e.name;
 }
 
 bool Write_Failed(Restore_Walk& w, const CFS_File_Entry& e, int err) {
-  std::string target = Target_Of(e);
-  std::string dir;
-  Dos_GetCwd(-1, &dir);
-  const char* cause = target.size() >= static_cast<size_t>(kPathSize)
-                          ? Dos_Cause(err, target.c_str())
-                          : Dos_Cause_In(err, dir);
-  w.ctx.Print("Error writing %s: %s.\n", target.c_str(), cause);
+  Restore_Write_Failed(w.ctx, Target_Of(w, e), w.levels.back().dos, err);
   return false;
 }
 
+// A small file goes through a stream over the temporary's Write with the
+// walk's one buffer: no descriptor is duplicated, nothing is asked of the
+// system but the one write, and nothing is allocated per file.
+constexpr size_t kSmallBuffer = 1u << 20;
+
+ssize_t Write_Temp(void* cookie, const char* data, size_t n) {
+  return static_cast<Dos_TempFile*>(cookie)->Write(data, n) == 0 ? static_cast<ssize_t>(n) : -1;
+}
+
+class Small_Stream {
+ public:
+  Small_Stream(Restore_Walk& w, Dos_TempFile& file) {
+    if (!w.small_buffer) w.small_buffer.reset(new (std::nothrow) char[kSmallBuffer]);
+    cookie_io_functions_t io = {nullptr, Write_Temp, nullptr, nullptr};
+    f_ = w.small_buffer ? fopencookie(&file, "wb", io) : nullptr;
+    if (f_ && setvbuf(f_, w.small_buffer.get(), _IOFBF, kSmallBuffer) != 0) Close();
+  }
+  ~Small_Stream() {
+    if (f_) std::fclose(f_);
+  }
+  Small_Stream(const Small_Stream&) = delete;
+  Small_Stream& operator=(const Small_Stream&) = delete;
+  FILE* get() const { return f_; }
+  int Close() {
+    int err = f_ ? Dos_FClose(f_) : 0;
+    f_ = nullptr;
+    return err;
+  }
+
+ private:
+  FILE* f_ = nullptr;
+};
+
 }  // namespace
+
+void Restore_Write_Failed(Op_Context& ctx, const std::string& target, const std::string& dir,
+                          int err) {
+  const char* cause = target.size() >= static_cast<size_t>(kPathSize)
+                          ? Dos_Cause(err, target.c_str())
+                          : Dos_Cause_In(err, dir);
+  ctx.Print("Error writing %s: %s.\n", target.c_str(), cause);
+}
 
 bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::string& leaf,
                         const Dos_FileId* replace) {
-  Dos_TempFile file;
-  if (int err = file.Create(".", leaf.c_str())) return Write_Failed(w, e, err);
-  FILE* out = file.Stream();
+  Restore_Level& level = w.levels.back();
+  auto made = std::make_unique<Dos_TempFile>();
+  Dos_TempFile& file = *made;
+  if (int err = file.CreateIn(Dos_PlacePool::Descriptor(*level.dir), level.host_dir, leaf.c_str()))
+    return Write_Failed(w, e, err);
+  const bool small = static_cast<uint32_t>(e.size) < kPumpThreadedFrom;
+  Small_Stream small_stream(w, file);
+  FILE* out = small ? small_stream.get() : file.Stream();
   if (!out) return Write_Failed(w, e, kDosNoMemory);
   CFS_Content content;
   if (!w.stream || !CFS_Content_Begin(w.stream, &content)) return false;
@@ -64,10 +105,17 @@ bool CFS_Write_Restored(Restore_Walk& w, const CFS_File_Entry& e, const std::str
     case CFS_PUMP_CIPHER_FAILED:
       return false;
   }
+  if (int err = small_stream.Close()) return Write_Failed(w, e, err);
   file.SetTime(e.date, e.time);
   file.SetAttr(e.attrib);
   // An abort drops the temporary: no part of the file comes under its name.
   if (w.ctx.Poll()) return false;
+  if (!replace) {
+    // A new name: its fsync and link overlap with the next files'.
+    if (int err = file.Seal()) return Write_Failed(w, e, err);
+    w.pool.Place(std::move(made), level.dir, Target_Of(w, e));
+    return true;
+  }
   if (int err = file.Commit(replace)) {
     // The file that was there and changed meanwhile is left as it is.
     if (err != kDosFileNotFound && err != kDosFileExists) Write_Failed(w, e, err);

@@ -338,6 +338,19 @@ int Dos_HeldDir::Open(const Dos_DirRef& ref, Dos_Change* change) {
   return 0;
 }
 
+int Dos_HeldDir::MkDir(const char* leaf) {
+  if (fd_ < 0) return Fail(kDosInvalidHandle);
+  if (!ValidLeaf(leaf)) return Fail(kDosAccessDenied);
+  if (SysMkdirAt(fd_, leaf, 0777) != 0)
+    return Fail(errno == EEXIST ? kDosAccessDenied : FromErrno(errno));
+  Invalidate(HostOf(drive_, host_));
+  return 0;
+}
+
+std::string Dos_HeldDir::HostPath() const {
+  return fd_ < 0 ? std::string() : HostOf(drive_, host_);
+}
+
 int Dos_HeldDir::DeleteIfUnchanged(const Dos_FileStamp& stamp, Dos_Change* change) {
   if (change) *change = Dos_Change::kNone;
   if (fd_ < 0) return Fail(kDosInvalidHandle);

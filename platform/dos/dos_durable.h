@@ -122,6 +122,13 @@ class Dos_HeldDir {
   // caller's check after the read (Dos_GetFdStamp of *fd, which the
   // stream owns and closes). Null and *dos_error.
   FILE* OpenRead(const Dos_HeldFile& file, uint8_t* attrib, int* fd, int* dos_error);
+  // Makes the directory `leaf` in it, exclusively (5 when that very name is
+  // there), not yet durable: the caller fsyncs this directory after its
+  // last entry.
+  int MkDir(const char* leaf);
+  // The descriptor (-1 when closed), and its host path for the layer.
+  int Descriptor() const { return fd_; }
+  std::string HostPath() const;
   void Close();
 
  private:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -23,6 +24,9 @@ struct Faults {
   bool fired = false;
   std::unordered_map<FILE*, int> failed;
   std::function<void(Dos_Call, int)> watch;
+  // Calls come from writer threads too: they are counted (and watched) one
+  // at a time.
+  std::mutex mutex;
 };
 Faults& F() {
   static Faults faults;
@@ -33,6 +37,7 @@ Faults& F() {
 
 bool FaultSlow(Dos_Call kind, int fd) {
   Faults& f = F();
+  std::lock_guard<std::mutex> lock(f.mutex);
   if (f.watch) f.watch(kind, fd);
   int k = static_cast<int>(kind);
   long n = ++f.calls[k];
@@ -43,15 +48,20 @@ bool FaultSlow(Dos_Call kind, int fd) {
 }
 
 void MarkFailed(FILE* stream) {
-  if (g_watch_calls) F().failed[stream] = F().err;
+  if (!g_watch_calls) return;
+  std::lock_guard<std::mutex> lock(F().mutex);
+  F().failed[stream] = F().err;
 }
 int FailedWith(FILE* stream) {
   if (!g_watch_calls) return 0;
+  std::lock_guard<std::mutex> lock(F().mutex);
   auto it = F().failed.find(stream);
   return it == F().failed.end() ? 0 : it->second;
 }
 void ForgetFailed(FILE* stream) {
-  if (g_watch_calls) F().failed.erase(stream);
+  if (!g_watch_calls) return;
+  std::lock_guard<std::mutex> lock(F().mutex);
+  F().failed.erase(stream);
 }
 
 int SysOpenAt(int dir_fd, const char* name, int flags, mode_t mode) {
@@ -150,5 +160,13 @@ void Dos_WatchCalls(std::function<void(Dos_Call kind, int fd)> watch) {
 
 void Dos_ClearFaults() {
   dos_host::g_watch_calls = false;
-  dos_host::F() = dos_host::Faults();
+  dos_host::Faults& f = dos_host::F();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  for (long& n : f.calls) n = 0;
+  f.kind = -1;
+  f.nth = 0;
+  f.err = 0;
+  f.fired = false;
+  f.failed.clear();
+  f.watch = nullptr;
 }

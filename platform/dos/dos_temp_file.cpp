@@ -191,6 +191,24 @@ int Dos_TempFile::Create(const char* dos_dir, const char* leaf) {
   return 0;
 }
 
+int Dos_TempFile::CreateIn(int dir_fd, const std::string& dir_host, const char* leaf) {
+  Abort();
+  if (!Dos_HostLeafValid(leaf)) return dos_host::Fail(kDosAccessDenied);
+  int fd = -1;
+  std::string hidden;
+  if (int err = OpenTemp(dir_fd, &fd, &hidden)) return dos_host::Fail(err);
+  leaf_ = leaf;
+  parent_host_ = dir_host;
+  dir_ = dir_fd;
+  own_dir_ = false;
+  fd_ = fd;
+  if (!hidden.empty()) {
+    hidden_ = hidden;
+    Invalidate(parent_host_);
+  }
+  return 0;
+}
+
 FILE* Dos_TempFile::Stream() {
   if (!stream_ && fd_ >= 0) {
     int dup_fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -221,7 +239,7 @@ void Dos_TempFile::SetAttr(uint8_t attrib) {
   attrib_ = attrib;
 }
 
-int Dos_TempFile::Commit(const Dos_FileId* replace, const Check& check) {
+int Dos_TempFile::Seal() {
   if (fd_ < 0) return dos_host::Fail(kDosInvalidHandle);
   if (error_) return Fail(error_);
   if (stream_) {
@@ -242,6 +260,31 @@ int Dos_TempFile::Commit(const Dos_FileId* replace, const Check& check) {
   if (time_set_) {
     if (int err = Dos_SetFileTimeFd(fd_, date_, time_)) return Fail(err);
   }
+  time_set_ = attr_set_ = false;
+  return 0;
+}
+
+int Dos_TempFile::PlaceDurable() {
+  int err = 0;
+  if (fd_ < 0 || leaf_.empty()) {
+    err = kDosInvalidHandle;
+  } else if (SysFsync(fd_) != 0) {
+    err = FromErrno(errno);
+  } else if ((hidden_.empty()
+                  ? SysLinkAt(AT_FDCWD, ProcPath(fd_).c_str(), dir_, leaf_.c_str(),
+                              AT_SYMLINK_FOLLOW)
+                  : SysRename(dir_, hidden_.c_str(), dir_, leaf_.c_str(), RENAME_NOREPLACE)) != 0) {
+    err = errno == EEXIST ? kDosFileExists : FromErrno(errno);
+  } else {
+    hidden_.clear();
+  }
+  if (err && !hidden_.empty()) SysUnlinkAt(dir_, hidden_.c_str(), 0);
+  Close();
+  return err;
+}
+
+int Dos_TempFile::Commit(const Dos_FileId* replace, const Check& check) {
+  if (int err = Seal()) return err;
   if (SysFsync(fd_) != 0) return Fail(FromErrno(errno));
   if (check) {
     if (int err = ReadBackCheck(fd_, check)) return Fail(err);
@@ -353,12 +396,18 @@ void Dos_TempFile::Close() {
   stream_ = nullptr;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (dir_ >= 0) close(dir_);
+  if (dir_ >= 0 && own_dir_) close(dir_);
   dir_ = -1;
+  own_dir_ = true;
   hidden_.clear();
   leaf_.clear();
   error_ = 0;
   time_set_ = attr_set_ = false;
+}
+
+void Dos_TempFile::Drop() {
+  if (fd_ >= 0 && !hidden_.empty()) SysUnlinkAt(dir_, hidden_.c_str(), 0);
+  Close();
 }
 
 void Dos_TempFile::Abort() {

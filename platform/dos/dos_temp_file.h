@@ -32,6 +32,10 @@ class Dos_TempFile {
   // name, 3 when the directory is missing or its path leaves no room for
   // the file's DOS name.
   int Create(const char* dos_dir, const char* leaf);
+  // The same in a directory the caller holds open (`dir_fd`, not closed
+  // here; `dir_host` its host path, for the layer's listing): no path is
+  // looked up again. The caller checked the directory and its depth.
+  int CreateIn(int dir_fd, const std::string& dir_host, const char* leaf);
   // Write through one of these, not both: a buffered stream (made on first
   // use; write it with Dos_FWrite) or the descriptor (Write).
   FILE* Stream();
@@ -51,6 +55,17 @@ class Dos_TempFile {
   // alias named): the new file goes in under the leaf first, then that file
   // is removed while it still is the one named.
   int Commit(const Dos_FileId* replace = nullptr, const Check& check = nullptr);
+  // Commit in two halves, for a file put in place by another thread: Seal,
+  // on the caller's thread, gives it its last bytes, attributes and date;
+  // PlaceDurable then fsyncs it and links it in under its leaf (made by
+  // CreateIn), replacing nothing (80 when the name is taken). The directory
+  // is not fsynced (its owner does so after its last entry) and the layer's
+  // state is not touched: the caller invalidates the directory's listing.
+  // On failure the temporary is removed.
+  int Seal();
+  int PlaceDurable();
+  // Abort for another thread: the layer's state is not touched.
+  void Drop();
   // Removes the temporary; the target is untouched.
   void Abort();
   bool active() const { return fd_ >= 0; }
@@ -68,6 +83,7 @@ class Dos_TempFile {
   std::string leaf_;         // the host name given; empty for a DOS path
   std::string parent_host_;  // its host directory
   int dir_ = -1;             // that directory
+  bool own_dir_ = true;      // closed with the temporary
   int fd_ = -1;              // the temporary
   FILE* stream_ = nullptr;
   std::string hidden_;  // the temporary's name; empty while it has none

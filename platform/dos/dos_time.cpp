@@ -1,5 +1,27 @@
 #include "platform/dos/dos_time.h"
 
+namespace {
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian); a day past
+// the month's end runs on into the next month, as mktime has it.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// mktime reads the zone again at every call (a stat of /etc/localtime, per
+// restored file); localtime_r does not once the zone is read, here once.
+void ReadZoneOnce() {
+  static const bool read = (tzset(), true);
+  (void)read;
+}
+
+}  // namespace
+
 void Dos_PackFields(int year, int month, int day, int hour, int minute, int second, uint16_t* date,
                     uint16_t* time) {
   if (year < 1980) {
@@ -33,6 +55,20 @@ time_t Dos_UnpackTime(uint16_t date, uint16_t time) {
   if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_hour > 23 || tm.tm_min > 59 ||
       tm.tm_sec > 59)
     return -1;
+  ReadZoneOnce();
+  const time_t wall =
+      static_cast<time_t>(DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
+                          tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+  // The instant whose local time is `wall`: found from the zone's offset
+  // in a step or two; a time in a gap of the zone is left to mktime.
+  time_t t = wall;
+  for (int step = 0; step < 3; ++step) {
+    struct tm local = {};
+    if (!localtime_r(&t, &local)) break;
+    time_t next = wall - static_cast<time_t>(local.tm_gmtoff);
+    if (next == t) return t;
+    t = next;
+  }
   tm.tm_isdst = -1;
   return mktime(&tm);
 }

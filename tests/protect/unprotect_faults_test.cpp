@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "container/records.h"
 #include "platform/dos/dos_faults.h"
 #include "platform/dos/dos_temp_file.h"
+#include "tests/platform/dos/power_cut_disk.h"
 #include "tests/protect/unprotect_fixture.h"
 
 namespace {
@@ -109,6 +111,82 @@ TEST_F(Unprotect_Faults, EveryFailingCallKeepsWhatIsThere) {
       }
     }
   }
+}
+
+// The stored files by their paths below D:\X, as a tree holds them.
+power_cut::Tree Tree_Paths(const Stored& dir, const std::string& prefix) {
+  power_cut::Tree out;
+  for (const Stored& s : dir.entries) {
+    if (s.dir) {
+      out[prefix + s.host] = "/";
+      for (const auto& [path, data] : Tree_Paths(s, prefix + s.host + "/")) out[path] = data;
+    } else {
+      out[prefix + s.host] = s.data;
+    }
+  }
+  return out;
+}
+
+// The files are put in place by writer threads: a crash or a power cut at
+// any call, on whichever thread, leaves no name without its whole data, and
+// the container goes only once every file and directory is on the device.
+TEST_F(Unprotect_Faults, ACrashOrAPowerCutAtAnyCallLeavesNoNameWithoutItsData) {
+  const power_cut::Tree stored = Tree_Paths(Dir_Of("X", "", {Tree()}), "");
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporaries" : "temporaries without a name");
+    g_dos_temp_named = named;
+    std::unique_ptr<power_cut::Disk> disk;
+    long calls = 0, cuts_complete = 0;
+    std::string first_fault;
+    // Every name holds a stored file whole (or the old notes); once the
+    // container is gone, everything is there.
+    auto sound = [&](const power_cut::Tree& tree, const char* what, const char* when) {
+      if (!first_fault.empty()) return;
+      const bool container_gone = !c.Exists("t.clf");
+      std::string why;
+      for (const auto& [path, data] : tree) {
+        if (path.rfind("X/", 0) != 0) continue;
+        std::string rel = path.substr(2);
+        std::string leaf = rel.substr(rel.rfind('/') + 1);
+        if (leaf.rfind(".dos-", 0) == 0) continue;  // a hidden temporary
+        auto it = stored.find(rel);
+        bool old_notes = rel == "Project Beta/notes.txt" && data == kOldNotes;
+        if (it == stored.end() || (it->second != data && !old_notes))
+          why = rel + " holds " + std::to_string(data.size()) + " bytes that were not stored";
+      }
+      if (why.empty() && container_gone) {
+        for (const auto& [rel, data] : stored) {
+          auto it = tree.find("X/" + rel);
+          if (it == tree.end() || it->second != data)
+            why = "the container is gone, " + rel + " not";
+        }
+      }
+      if (!why.empty())
+        first_fault =
+            std::string(what) + " " + when + " call " + std::to_string(calls) + ": " + why;
+    };
+    Op_Outcome outcome = Run_Once([&] {
+      disk = std::make_unique<power_cut::Disk>(d.path());
+      Dos_WatchCalls([&](Dos_Call kind, int fd) {
+        ++calls;
+        sound(power_cut::Walk_Path(d.path()), "crash", "before");
+        power_cut::Tree cut = disk->After_Cut();
+        sound(cut, "power cut", "before");
+        sound(disk->Names_Now(d.path()), "power cut with directories written back", "before");
+        if (cut.count("X/Project Beta/Sub Dir/deep.bin")) ++cuts_complete;
+        if (kind == Dos_Call::kFsync && fd >= 0) disk->Synced(fd);
+      });
+    });
+    Dos_ClearFaults();
+    EXPECT_EQ(outcome, Op_Outcome::kDone) << messages.text;
+    sound(power_cut::Walk_Path(d.path()), "crash", "after the last");
+    sound(disk->After_Cut(), "power cut", "after the last");
+    EXPECT_EQ(first_fault, "");
+    EXPECT_FALSE(c.Exists("t.clf"));
+    EXPECT_GT(calls, 20);
+    EXPECT_GT(cuts_complete, 0);  // the check saw restored files on the device
+  }
+  g_dos_temp_named = false;
 }
 
 TEST_F(Unprotect_Faults, BreakAtEveryPollKeepsWhatIsThere) {

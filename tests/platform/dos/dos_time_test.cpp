@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace {
 
 TEST(DosTime, PacksAndClampsToDosYears) {
@@ -32,6 +36,40 @@ TEST(DosTime, HostTimeRoundTripsThroughLocalTime) {
   EXPECT_EQ(d2, date);
   EXPECT_EQ(t2, time);
   EXPECT_EQ(Dos_UnpackTime((20 << 9) | (13 << 5) | 1, 0), -1);  // month 13
+}
+
+// The zone is read once, not at every call: the instant found from it is the
+// one mktime gives, across a zone's changes of offset too.
+TEST(DosTime, UnpackAgreesWithMktimeInAZoneWithSummerTime) {
+  const char* before = getenv("TZ");
+  std::string saved = before ? before : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  struct Case {
+    int y, mo, d, h, mi;
+  } cases[] = {
+      {2026, 1, 15, 12, 0},  {2026, 7, 1, 0, 0},    {2026, 3, 29, 1, 58},  // just before the change
+      {2026, 3, 29, 3, 0},   {2026, 10, 25, 3, 30}, {1980, 1, 1, 0, 0},   {2107, 12, 31, 23, 58},
+      {2024, 2, 29, 23, 59}, {2026, 3, 29, 2, 30},  // in the gap
+      {2026, 10, 25, 2, 30},                        // twice that day
+  };
+  for (const Case& c : cases) {
+    uint16_t date = static_cast<uint16_t>(((c.y - 1980) << 9) | (c.mo << 5) | c.d);
+    uint16_t time = static_cast<uint16_t>((c.h << 11) | (c.mi << 5));
+    struct tm tm = {};
+    tm.tm_year = c.y - 1900;
+    tm.tm_mon = c.mo - 1;
+    tm.tm_mday = c.d;
+    tm.tm_hour = c.h;
+    tm.tm_min = c.mi;
+    tm.tm_isdst = -1;
+    EXPECT_EQ(Dos_UnpackTime(date, time), mktime(&tm)) << c.y << "-" << c.mo << "-" << c.d;
+  }
+  if (before)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
