@@ -55,11 +55,16 @@ void EnsureInit() {
 }
 
 int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos,
-           const std::vector<std::pair<dev_t, ino_t>>* above) {
+           const std::vector<std::pair<dev_t, ino_t>>* above, int parent) {
   Drive& drv = S().drives[drive];
-  Fd fd = OpenBeneath(drive, host, host.size(), O_PATH | O_DIRECTORY);
   struct stat st;
-  if (!fd.ok() || fstat(fd.get(), &st) != 0) return Fail(kDosPathNotFound);
+  if (parent >= 0 && !host.empty()) {
+    if (fstatat(parent, host.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+      return Fail(kDosPathNotFound);
+  } else {
+    Fd fd = OpenBeneath(drive, host, host.size(), O_PATH | O_DIRECTORY);
+    if (!fd.ok() || fstat(fd.get(), &st) != 0) return Fail(kDosPathNotFound);
+  }
   drv.cwd_host = host;
   drv.cwd_dos = dos;
   drv.cwd_dev = st.st_dev;
@@ -616,6 +621,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   bool check_cwd = false;
   std::pair<dev_t, ino_t> expect;
   std::shared_ptr<Fd> parent_fd;
+  std::shared_ptr<const DirList> parent_list;
   std::vector<std::pair<dev_t, ino_t>> above;
   if (!drv.cwd_dos.empty() && !dos.empty()) {
     size_t shared = 0;
@@ -680,12 +686,16 @@ int Resolve(const char* path, Resolved* out, int flags) {
     if (it == list->by_dos.end()) {
       if (!last) return Fail(kDosPathNotFound);
       parent_fd = std::make_shared<Fd>(std::move(dir));
+      parent_list = list;
       blocked = list->folded.count(dos[i]) != 0;
       host.push_back(CreateName(dos[i]));
       kind = kNone;
       break;
     }
-    if (last) parent_fd = std::make_shared<Fd>(std::move(dir));
+    if (last) {
+      parent_fd = std::make_shared<Fd>(std::move(dir));
+      parent_list = list;
+    }
     const DirEntry& e = list->entries[it->second];
     if (!last && !e.is_dir) return Fail(kDosPathNotFound);
     host.push_back(e.host);
@@ -698,6 +708,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   out->kind = kind;
   out->blocked = blocked;
   out->parent_fd = std::move(parent_fd);
+  out->parent_list = std::move(parent_list);
   if (above_known && above.size() == host.size()) out->above = std::move(above);
   out->leaf_is_pattern = pattern;
   out->full_dos = full;

@@ -69,8 +69,11 @@ void EnsureInit();
 // 0 or a DOS error number.
 // `above` (optional): the identities of the directories above it, one for
 // each component (Resolved::above).
+// `parent` (optional, -1 when none): the directory holding its leaf, as a
+// look-up just opened it beneath the root; the leaf is then asked there,
+// without following a link, instead of walking the path again.
 int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos,
-           const std::vector<std::pair<dev_t, ino_t>>* above = nullptr);
+           const std::vector<std::pair<dev_t, ino_t>>* above = nullptr, int parent = -1);
 
 // One host directory as DOS sees it: regular files and directories only.
 struct DirEntry {
@@ -124,6 +127,8 @@ struct Resolved {
   // The directory whose listing gave the leaf, as the look-up opened it;
   // the first OpenParent takes it, so the call acts where it looked.
   mutable std::shared_ptr<Fd> parent_fd;
+  // That directory's listing, as the look-up read it (with parent_fd).
+  std::shared_ptr<const DirList> parent_list;
   // The identity of each directory the look-up went through (entry i: the
   // first i components), when all are known.
   std::vector<std::pair<dev_t, ino_t>> above;
