@@ -407,7 +407,7 @@ int Dos_HeldDir::List(std::vector<Dos_HostEntry>* entries) {
   // The DOS names come from the layer's listing, when it is of this very
   // directory.
   int err = 0;
-  auto list = ListDir(drive_, host_, host_.size(), &err);
+  auto list = ListHeldDir(drive_, host_, fd_, &err);
   if (list && (list->dev != id_.dev || list->ino != id_.ino)) list = nullptr;
   // Read through the held descriptor itself, from its start: a second
   // descriptor and a DIR stream would cost four more calls.
@@ -486,9 +486,10 @@ int Dos_HeldDir::Files(std::vector<Dos_HeldFile>* files) {
   if (changed_) Invalidate(HostOf(drive_, host_));
   changed_ = false;
   int err = 0;
-  auto list = ListDir(drive_, host_, host_.size(), &err);
+  // Listed through the descriptor, so it is of the directory held; its
+  // identity is checked all the same.
+  auto list = ListHeldDir(drive_, host_, fd_, &err);
   if (!list) return Fail(err ? err : kDosPathNotFound);
-  // The listing is found by path: it must be of the directory held.
   if (list->dev != id_.dev || list->ino != id_.ino) return Fail(kDosAccessDenied);
   for (const DirEntry& e : list->entries) {
     if (e.is_dir || e.dos.empty()) continue;

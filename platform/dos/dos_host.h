@@ -102,6 +102,11 @@ struct DirList {
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
                                        size_t count, int* dos_error, Fd* dir = nullptr,
                                        struct stat* dir_st = nullptr);
+// The same of a directory held open as `dir_fd` (opened beneath the root and
+// checked by the caller) whose host names are `comps`: asked through the
+// descriptor, never by its path.
+std::shared_ptr<const DirList> ListHeldDir(int drive, const std::vector<std::string>& comps,
+                                           int dir_fd, int* dos_error);
 void Invalidate(const std::string& host_dir);
 void InvalidateAll();
 // Forgets every open search (the drive table is new).

@@ -179,5 +179,12 @@ int Dos_ChDirLeaf(const char* dos_dir, const char* leaf) {
   host.push_back(e.host);
   dos.push_back(e.dos);
   if (DosOf(r.drive, dos).size() >= kMaxPath) return Fail(kDosPathNotFound);
-  return SetCwd(r.drive, host, dos, nullptr, dir.get());
+  // The directories above it are known by identity, as after Dos_ChDir: a
+  // later path through them starts there once that identity is seen.
+  std::vector<std::pair<dev_t, ino_t>> above;
+  if (r.above.size() == r.host.size()) {
+    above = r.above;
+    above.emplace_back(list->dev, list->ino);
+  }
+  return SetCwd(r.drive, host, dos, above.empty() ? nullptr : &above, dir.get());
 }
