@@ -84,7 +84,9 @@ int Dos_ChDir(const char* dos_path) {
   Resolved r;
   if (int err = Resolve(dos_path, &r)) return err;
   if (r.kind != kDir) return Fail(kDosPathNotFound);
-  return SetCwd(r.drive, r.host, r.dos, &r.above);
+  // The leaf is asked in the directory its look-up just opened.
+  Fd parent = r.parent_fd ? std::move(*r.parent_fd) : Fd();
+  return SetCwd(r.drive, r.host, r.dos, &r.above, parent.get());
 }
 
 int Dos_GetCwd(int drive, std::string* dos_path) {

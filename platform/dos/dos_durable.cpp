@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -406,57 +407,61 @@ int Dos_HeldDir::List(std::vector<Dos_HostEntry>* entries) {
   // The DOS names come from the layer's listing, when it is of this very
   // directory.
   int err = 0;
-  auto list = ListDir(drive_, host_, host_.size(), &err);
+  auto list = ListHeldDir(drive_, host_, fd_, &err);
   if (list && (list->dev != id_.dev || list->ino != id_.ino)) list = nullptr;
-  int read_fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* raw = read_fd < 0 ? nullptr : fdopendir(read_fd);
-  if (!raw) {
-    if (read_fd >= 0) close(read_fd);
-    return Fail(kDosNoMemory);
-  }
+  // Read through the held descriptor itself, from its start: a second
+  // descriptor and a DIR stream would cost four more calls.
+  if (lseek(fd_, 0, SEEK_SET) != 0) return Fail(FromErrno(errno));
   std::vector<Dos_HostEntry> found;
-  while (struct dirent* d = readdir(raw)) {
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    unsigned char type = d->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat st;
-      if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = IFTODT(st.st_mode);
+  alignas(8) char buf[32768];
+  for (;;) {
+    long n = syscall(SYS_getdents64, fd_, buf, sizeof buf);
+    if (n < 0) return Fail(FromErrno(errno));
+    if (n == 0) break;
+    for (long pos = 0; pos < n;) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(buf + pos);
+      pos += d->d_reclen;
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      unsigned char type = d->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = IFTODT(st.st_mode);
+      }
+      Dos_HostEntry e;
+      switch (type) {
+        case DT_REG:
+          e.type = Dos_HostType::kFile;
+          break;
+        case DT_DIR:
+          e.type = Dos_HostType::kDir;
+          break;
+        case DT_LNK:
+          e.type = Dos_HostType::kLink;
+          break;
+        case DT_FIFO:
+          e.type = Dos_HostType::kFifo;
+          break;
+        case DT_SOCK:
+          e.type = Dos_HostType::kSocket;
+          break;
+        case DT_CHR:
+        case DT_BLK:
+          e.type = Dos_HostType::kDevice;
+          break;
+        default:
+          continue;
+      }
+      e.name = name;
+      if (list) {
+        auto it = list->by_host.find(e.name);
+        if (it != list->by_host.end())
+          e.dos_name = list->entries[static_cast<size_t>(it->second)].dos;
+      }
+      found.push_back(std::move(e));
     }
-    Dos_HostEntry e;
-    switch (type) {
-      case DT_REG:
-        e.type = Dos_HostType::kFile;
-        break;
-      case DT_DIR:
-        e.type = Dos_HostType::kDir;
-        break;
-      case DT_LNK:
-        e.type = Dos_HostType::kLink;
-        break;
-      case DT_FIFO:
-        e.type = Dos_HostType::kFifo;
-        break;
-      case DT_SOCK:
-        e.type = Dos_HostType::kSocket;
-        break;
-      case DT_CHR:
-      case DT_BLK:
-        e.type = Dos_HostType::kDevice;
-        break;
-      default:
-        continue;
-    }
-    e.name = name;
-    if (list) {
-      auto it = list->by_host.find(e.name);
-      if (it != list->by_host.end())
-        e.dos_name = list->entries[static_cast<size_t>(it->second)].dos;
-    }
-    found.push_back(std::move(e));
   }
-  closedir(raw);
   if (entries) *entries = std::move(found);
   return 0;
 }
@@ -481,9 +486,10 @@ int Dos_HeldDir::Files(std::vector<Dos_HeldFile>* files) {
   if (changed_) Invalidate(HostOf(drive_, host_));
   changed_ = false;
   int err = 0;
-  auto list = ListDir(drive_, host_, host_.size(), &err);
+  // Listed through the descriptor, so it is of the directory held; its
+  // identity is checked all the same.
+  auto list = ListHeldDir(drive_, host_, fd_, &err);
   if (!list) return Fail(err ? err : kDosPathNotFound);
-  // The listing is found by path: it must be of the directory held.
   if (list->dev != id_.dev || list->ino != id_.ino) return Fail(kDosAccessDenied);
   for (const DirEntry& e : list->entries) {
     if (e.is_dir || e.dos.empty()) continue;

@@ -110,8 +110,8 @@ class Dos_HeldDir {
   // Every entry as it is now, in directory order, from one read.
   int List(std::vector<Dos_HostEntry>* entries);
   // The regular files a search of *.* finds, in its order, each stamped.
-  // 5 when the layer's listing is not of this directory any more (it was
-  // replaced under its name).
+  // The listing is asked through the descriptor, never by the path, so it
+  // is of this very directory even when another one took its name.
   int Files(std::vector<Dos_HeldFile>* files);
   // The stamp of the regular file `host_name`: 2 when it is gone or no
   // regular file.

@@ -140,7 +140,14 @@ int Dos_FindFirst(const char* pattern, uint8_t attrib, Dos_FindRec* rec) {
   if (r.kind == kDevice) return Fail(kDosNoMoreFiles);
   int err = 0;
   Fd dir;
-  auto list = ListDir(r.drive, r.host, r.host.size() - 1, &err, &dir);
+  std::shared_ptr<const DirList> list;
+  // The directory the look-up just listed and opened, when it did.
+  if (r.parent_fd && r.parent_fd->ok() && r.parent_list) {
+    dir = std::move(*r.parent_fd);
+    list = r.parent_list;
+  } else {
+    list = ListDir(r.drive, r.host, r.host.size() - 1, &err, &dir);
+  }
   if (!list) return Fail(kDosPathNotFound);
   int slot = NewSlot();
   Search& s = g_slots[slot];

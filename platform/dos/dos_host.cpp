@@ -55,11 +55,16 @@ void EnsureInit() {
 }
 
 int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos,
-           const std::vector<std::pair<dev_t, ino_t>>* above) {
+           const std::vector<std::pair<dev_t, ino_t>>* above, int parent) {
   Drive& drv = S().drives[drive];
-  Fd fd = OpenBeneath(drive, host, host.size(), O_PATH | O_DIRECTORY);
   struct stat st;
-  if (!fd.ok() || fstat(fd.get(), &st) != 0) return Fail(kDosPathNotFound);
+  if (parent >= 0 && !host.empty()) {
+    if (fstatat(parent, host.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+      return Fail(kDosPathNotFound);
+  } else {
+    Fd fd = OpenBeneath(drive, host, host.size(), O_PATH | O_DIRECTORY);
+    if (!fd.ok() || fstat(fd.get(), &st) != 0) return Fail(kDosPathNotFound);
+  }
   drv.cwd_host = host;
   drv.cwd_dos = dos;
   drv.cwd_dev = st.st_dev;
@@ -398,6 +403,55 @@ bool RemoveLeftovers(int dir_fd, const std::vector<std::string>& names) {
   return removed;
 }
 
+// The listing of the directory open as `dir_fd` (its offset at the start),
+// whose stat is `st`: the cached one while it is unchanged, else read.
+std::shared_ptr<const DirList> ListOpened(const std::string& host_dir, int dir_fd,
+                                          const struct stat& st, int* dos_error) {
+  auto it = Cache().find(host_dir);
+  if (it != Cache().end()) {
+    const DirList& l = *it->second;
+    if (l.dev == st.st_dev && l.ino == st.st_ino && SameTime(l.mtime, st.st_mtim) &&
+        SameTime(l.ctime, st.st_ctim)) {
+      return it->second;
+    }
+    Cache().erase(it);
+  }
+  auto list = std::make_shared<DirList>();
+  list->dev = st.st_dev;
+  list->ino = st.st_ino;
+  list->mtime = st.st_mtim;
+  list->ctime = st.st_ctim;
+  const std::vector<std::string>* carved = CarvedNames(host_dir);
+  // Read straight from the descriptor: a second one for readdir would cost
+  // four more calls.
+  alignas(8) char buf[32768];
+  for (;;) {
+    long n = syscall(SYS_getdents64, dir_fd, buf, sizeof buf);
+    if (n < 0) {
+      *dos_error = FromErrno(errno);
+      return nullptr;
+    }
+    if (n == 0) break;
+    for (long pos = 0; pos < n;) {
+      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+      const char* name = buf + pos + kDirentNameOffset;
+      pos += d->d_reclen;
+      AddEntry(dir_fd, name, d->d_type, carved, list.get());
+    }
+  }
+  bool removed = RemoveLeftovers(dir_fd, list->temporaries);
+  BuildNames(&list->entries);
+  for (size_t i = 0; i < list->entries.size(); ++i) {
+    if (!list->entries[i].dos.empty()) list->by_dos.emplace(list->entries[i].dos, int(i));
+    list->by_host.emplace(list->entries[i].host, int(i));
+  }
+  if (Cache().size() >= kCacheLimit) Cache().clear();
+  // A directory the clean-up changed is read again next time, so a change
+  // made by another program meanwhile is not missed.
+  if (!removed) Cache()[host_dir] = list;
+  return list;
+}
+
 }  // namespace
 
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
@@ -417,51 +471,29 @@ std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>
     return nullptr;
   }
   if (st_out) *st_out = st;
-  auto it = Cache().find(host_dir);
-  if (it != Cache().end()) {
-    const DirList& l = *it->second;
-    if (l.dev == st.st_dev && l.ino == st.st_ino && SameTime(l.mtime, st.st_mtim) &&
-        SameTime(l.ctime, st.st_ctim)) {
-      if (dir_out) *dir_out = std::move(fd);
-      return it->second;
-    }
-    Cache().erase(it);
-  }
-  auto list = std::make_shared<DirList>();
-  list->dev = st.st_dev;
-  list->ino = st.st_ino;
-  list->mtime = st.st_mtim;
-  list->ctime = st.st_ctim;
-  const std::vector<std::string>* carved = CarvedNames(host_dir);
-  // Read straight from the descriptor just opened (its offset is at the
-  // start): a second descriptor for readdir would cost four more calls.
-  alignas(8) char buf[32768];
-  for (;;) {
-    long n = syscall(SYS_getdents64, fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      *dos_error = FromErrno(errno);
-      return nullptr;
-    }
-    if (n == 0) break;
-    for (long pos = 0; pos < n;) {
-      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
-      const char* name = buf + pos + kDirentNameOffset;
-      pos += d->d_reclen;
-      AddEntry(fd.get(), name, d->d_type, carved, list.get());
-    }
-  }
-  bool removed = RemoveLeftovers(fd.get(), list->temporaries);
-  BuildNames(&list->entries);
-  for (size_t i = 0; i < list->entries.size(); ++i) {
-    if (!list->entries[i].dos.empty()) list->by_dos.emplace(list->entries[i].dos, int(i));
-    list->by_host.emplace(list->entries[i].host, int(i));
-  }
-  if (Cache().size() >= kCacheLimit) Cache().clear();
-  // A directory the clean-up changed is read again next time, so a change
-  // made by another program meanwhile is not missed.
-  if (!removed) Cache()[host_dir] = list;
-  if (dir_out) *dir_out = std::move(fd);
+  auto list = ListOpened(host_dir, fd.get(), st, dos_error);
+  if (list && dir_out) *dir_out = std::move(fd);
   return list;
+}
+
+std::shared_ptr<const DirList> ListHeldDir(int drive, const std::vector<std::string>& comps,
+                                           int dir_fd, int* dos_error) {
+  std::string host_dir = HostOf(drive, comps);
+  struct stat st;
+  if (fstat(dir_fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *dos_error = FromErrno(errno);
+    return nullptr;
+  }
+  auto it = Cache().find(host_dir);
+  if (it != Cache().end() && it->second->dev == st.st_dev && it->second->ino == st.st_ino &&
+      SameTime(it->second->mtime, st.st_mtim) && SameTime(it->second->ctime, st.st_ctim))
+    return it->second;
+  // Read from its start: the descriptor may have been read before.
+  if (lseek(dir_fd, 0, SEEK_SET) != 0) {
+    *dos_error = FromErrno(errno);
+    return nullptr;
+  }
+  return ListOpened(host_dir, dir_fd, st, dos_error);
 }
 
 void Invalidate(const std::string& host_dir) {
@@ -616,6 +648,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   bool check_cwd = false;
   std::pair<dev_t, ino_t> expect;
   std::shared_ptr<Fd> parent_fd;
+  std::shared_ptr<const DirList> parent_list;
   std::vector<std::pair<dev_t, ino_t>> above;
   if (!drv.cwd_dos.empty() && !dos.empty()) {
     size_t shared = 0;
@@ -680,12 +713,16 @@ int Resolve(const char* path, Resolved* out, int flags) {
     if (it == list->by_dos.end()) {
       if (!last) return Fail(kDosPathNotFound);
       parent_fd = std::make_shared<Fd>(std::move(dir));
+      parent_list = list;
       blocked = list->folded.count(dos[i]) != 0;
       host.push_back(CreateName(dos[i]));
       kind = kNone;
       break;
     }
-    if (last) parent_fd = std::make_shared<Fd>(std::move(dir));
+    if (last) {
+      parent_fd = std::make_shared<Fd>(std::move(dir));
+      parent_list = list;
+    }
     const DirEntry& e = list->entries[it->second];
     if (!last && !e.is_dir) return Fail(kDosPathNotFound);
     host.push_back(e.host);
@@ -698,6 +735,7 @@ int Resolve(const char* path, Resolved* out, int flags) {
   out->kind = kind;
   out->blocked = blocked;
   out->parent_fd = std::move(parent_fd);
+  out->parent_list = std::move(parent_list);
   if (above_known && above.size() == host.size()) out->above = std::move(above);
   out->leaf_is_pattern = pattern;
   out->full_dos = full;

@@ -69,8 +69,11 @@ void EnsureInit();
 // 0 or a DOS error number.
 // `above` (optional): the identities of the directories above it, one for
 // each component (Resolved::above).
+// `parent` (optional, -1 when none): the directory holding its leaf, as a
+// look-up just opened it beneath the root; the leaf is then asked there,
+// without following a link, instead of walking the path again.
 int SetCwd(int drive, const std::vector<std::string>& host, const std::vector<std::string>& dos,
-           const std::vector<std::pair<dev_t, ino_t>>* above = nullptr);
+           const std::vector<std::pair<dev_t, ino_t>>* above = nullptr, int parent = -1);
 
 // One host directory as DOS sees it: regular files and directories only.
 struct DirEntry {
@@ -99,6 +102,11 @@ struct DirList {
 std::shared_ptr<const DirList> ListDir(int drive, const std::vector<std::string>& comps,
                                        size_t count, int* dos_error, Fd* dir = nullptr,
                                        struct stat* dir_st = nullptr);
+// The same of a directory held open as `dir_fd` (opened beneath the root and
+// checked by the caller) whose host names are `comps`: asked through the
+// descriptor, never by its path.
+std::shared_ptr<const DirList> ListHeldDir(int drive, const std::vector<std::string>& comps,
+                                           int dir_fd, int* dos_error);
 void Invalidate(const std::string& host_dir);
 void InvalidateAll();
 // Forgets every open search (the drive table is new).
@@ -124,6 +132,8 @@ struct Resolved {
   // The directory whose listing gave the leaf, as the look-up opened it;
   // the first OpenParent takes it, so the call acts where it looked.
   mutable std::shared_ptr<Fd> parent_fd;
+  // That directory's listing, as the look-up read it (with parent_fd).
+  std::shared_ptr<const DirList> parent_list;
   // The identity of each directory the look-up went through (entry i: the
   // first i components), when all are known.
   std::vector<std::pair<dev_t, ino_t>> above;

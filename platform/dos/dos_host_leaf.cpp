@@ -168,7 +168,8 @@ int Dos_ChDirLeaf(const char* dos_dir, const char* leaf) {
   Resolved r;
   if (int err = ResolveDir(dos_dir, &r)) return err;
   int err = 0;
-  auto list = ListDir(r.drive, r.host, r.host.size(), &err);
+  Fd dir;
+  auto list = ListDir(r.drive, r.host, r.host.size(), &err, &dir);
   if (!list) return Fail(err);
   auto it = list->by_host.find(leaf);
   if (it == list->by_host.end()) return Fail(kDosPathNotFound);
@@ -178,5 +179,12 @@ int Dos_ChDirLeaf(const char* dos_dir, const char* leaf) {
   host.push_back(e.host);
   dos.push_back(e.dos);
   if (DosOf(r.drive, dos).size() >= kMaxPath) return Fail(kDosPathNotFound);
-  return SetCwd(r.drive, host, dos);
+  // The directories above it are known by identity, as after Dos_ChDir: a
+  // later path through them starts there once that identity is seen.
+  std::vector<std::pair<dev_t, ino_t>> above;
+  if (r.above.size() == r.host.size()) {
+    above = r.above;
+    above.emplace_back(list->dev, list->ino);
+  }
+  return SetCwd(r.drive, host, dos, above.empty() ? nullptr : &above, dir.get());
 }

@@ -13,9 +13,11 @@
 #include "platform/dos/dos_attrib.h"
 #include "platform/dos/dos_dirs.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_durable.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/dos_host_leaf.h"
 #include "platform/dos/dos_scan.h"
 #include "platform/dos/dos_stream.h"
 #include "temp_drive.h"
@@ -292,6 +294,44 @@ TEST(DosContainment, CurrentDirectoryEnteredAgainWorks) {
   // choosing it again takes the directory that is there now
   ASSERT_EQ(Dos_ChDir("D:\\REAL"), 0);
   EXPECT_EQ(Read("SECRET.TXT", "rb").seen, "new");
+}
+
+// Every host path a call opens, as the layer hands it to the kernel.
+std::vector<std::string>* g_opened = nullptr;
+void RecordOpen(const std::string& rel) {
+  if (g_opened) g_opened->push_back(rel);
+}
+
+// A directory entered by its host name keeps what is known of the ones
+// above it: "." and ".." are then looked up from there, not walked again
+// from the drive's root, and still refuse a link put in the place of one.
+TEST(DosContainment, DirectoryEnteredByLeafIsLookedUpFromAbove) {
+  for (const char* path : {".", ".."}) {
+    TempDir d, o;
+    d.Dir("projects");
+    d.Dir("projects/Quarterly Reports");
+    d.Dir("projects/Quarterly Reports/Quarterly Reports 2026");
+    std::string msg;
+    ASSERT_EQ(Dos_InitFrom(("D=" + d.path()).c_str(), "", d.path(), &msg), 0) << msg;
+    ASSERT_EQ(Dos_ChDir("D:\\PROJECTS"), 0);
+    ASSERT_EQ(Dos_ChDirLeaf(".", "Quarterly Reports"), 0);
+    ASSERT_EQ(Dos_ChDirLeaf(".", "Quarterly Reports 2026"), 0);
+    std::vector<std::string> opened;
+    g_opened = &opened;
+    dos_host::g_before_open = RecordOpen;
+    Dos_DirRef ref;
+    int err = Dos_GetDirRef(path, &ref);
+    dos_host::g_before_open = nullptr;
+    g_opened = nullptr;
+    ASSERT_EQ(err, 0) << path;
+    for (const std::string& rel : opened)
+      EXPECT_EQ(rel.rfind("projects", 0), 0u) << path << " opened \"" << rel << "\"";
+    // The directory above replaced by a link out of the drive.
+    o.Dir("Quarterly Reports 2026");
+    ASSERT_EQ(rename((d / "projects/Quarterly Reports").c_str(), (d / "projects/old").c_str()), 0);
+    ASSERT_EQ(symlink(o.path().c_str(), (d / "projects/Quarterly Reports").c_str()), 0);
+    EXPECT_EQ(Dos_GetDirRef(path, &ref), kDosPathNotFound) << path;
+  }
 }
 
 }  // namespace
