@@ -58,7 +58,7 @@ time_t Dos_UnpackTime(uint16_t date, uint16_t time) {
   ReadZoneOnce();
   const time_t wall =
       static_cast<time_t>(DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
-                          tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+                          time_t{tm.tm_hour} * 3600 + time_t{tm.tm_min} * 60 + tm.tm_sec);
   // The instant whose local time is `wall`: found from the zone's offset
   // in a step or two; a time in a gap of the zone is left to mktime.
   time_t t = wall;
