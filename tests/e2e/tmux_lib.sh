@@ -1,15 +1,24 @@
 # Helpers for driving a program in tmux at 80x25 on a private server.
 # Source it; set TMUX_NAME first.
 
+# The server's socket lives in a folder of the walk's own (tmux takes
+# TMUX_TMPDIR, not TMPDIR), removed with the server.
+TMUX_TMPDIR=$(mktemp -d)
+export TMUX_TMPDIR
+
 tmux_cmd() { tmux -L "$TMUX_NAME" "$@"; }
 
 tmux_start() {  # starts a plain shell at 80x25
+  mkdir -p "$TMUX_TMPDIR"
   tmux_cmd -f /dev/null new-session -d -s main -x 80 -y 25 "env -i PATH=$PATH HOME=$HOME TERM=xterm-256color bash --norc --noprofile"
   tmux_cmd set-option -g status off >/dev/null
   tmux_cmd resize-window -t main -x 80 -y 25 2>/dev/null || true
 }
 
-tmux_stop() { tmux_cmd kill-server 2>/dev/null || true; }
+tmux_stop() {
+  tmux_cmd kill-server 2>/dev/null || true
+  rm -rf "$TMUX_TMPDIR"
+}
 
 screen() { tmux_cmd capture-pane -p -t main; }
 
